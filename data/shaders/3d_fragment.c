@@ -1,0 +1,70 @@
+// 3D fragment shader: base colour x texel, one directional light plus
+// ambient, and a filtered shadow-map test.
+precision highp float;
+precision highp sampler2DShadow;
+
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_light_pos;
+in vec3 v_world_pos;
+
+uniform vec3 u_color;
+uniform float u_alpha;
+uniform bool u_diffuse_enabled;
+uniform vec3 u_light_dir;        // unit vector, the direction the light travels
+uniform float u_light_ambiance;  // 0..1
+uniform bool u_texture_enabled;
+uniform sampler2D u_texture;
+uniform bool u_shadow_enabled;
+uniform sampler2DShadow u_shadow_map;
+uniform bool u_fog_enabled;
+uniform float u_fog_distance;
+uniform vec3 u_fog_color;
+uniform float u_fog_pow;
+uniform vec3 u_camera_pos;
+
+out vec4 frag_color;
+
+// Fraction of light reaching the fragment: 1 = fully lit, 0 = in shadow.
+// Nine hardware-compared taps (each already bilinearly filtered) give a soft
+// edge. The map stores the far side of each caster, so a small bias suffices.
+float shadow_light(vec3 normal) {
+    vec3 p = v_light_pos.xyz / v_light_pos.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(normal, -u_light_dir), 0.0, 1.0);
+    float bias = 0.0015 + 0.003 * slope;
+    float ref = p.z - bias;
+    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; y++) {
+        for (int x = -1; x <= 1; x++) {
+            lit += texture(u_shadow_map, vec3(p.xy + vec2(float(x), float(y)) * texel * 1.5, ref));
+        }
+    }
+    return lit / 9.0;
+}
+
+void main() {
+    vec4 color = vec4(u_color, u_alpha);
+    if (u_texture_enabled) color *= texture(u_texture, v_uv);
+
+    vec3 normal = normalize(v_normal);
+    float lit = u_shadow_enabled ? shadow_light(normal) : 1.0;
+    float light;
+    if (u_diffuse_enabled) {
+        // Shadow removes the direct part and leaves the ambient part.
+        float diffuse = max(dot(normal, -u_light_dir), 0.0);
+        light = u_light_ambiance + (1.0 - u_light_ambiance) * diffuse * lit;
+    } else {
+        // Unlit surfaces (ground decals, water) still darken under a shadow.
+        light = mix(0.6, 1.0, lit);
+    }
+    color.rgb *= light;
+
+    if (u_fog_enabled) {
+        float d = length(v_world_pos - u_camera_pos) / max(u_fog_distance, 0.0001);
+        float f = clamp(pow(d, u_fog_pow), 0.0, 1.0);
+        color.rgb = mix(color.rgb, u_fog_color, f);
+    }
+    frag_color = color;
+}

@@ -1,0 +1,234 @@
+// engine.cpp: start-up, the frame loop and teardown.
+#include "engine/engine.h"
+
+#include <GLFW/glfw3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "engine/config.h"
+#include "engine/files.h"
+#include "engine/input.h"
+#include "engine/pool.h"
+#include "engine/rng.h"
+#include "engine/tween.h"
+#include "render/label.h"
+#include "render/renderer.h"
+#include "render/transform.h"
+
+float screen_w, screen_h;
+float content_scale = 1.0f;
+EngineState engine;
+
+namespace {
+
+const AppHooks NO_HOOKS = {};
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point clock_start = Clock::now();
+
+constexpr float CLEAR_R = 100.0f / 255.0f, CLEAR_G = 170.0f / 255.0f, CLEAR_B = 250.0f / 255.0f;
+constexpr const char* FPS_FONT = "LiberationMono-Regular.ttf";
+constexpr float FPS_FONT_SIZE = 20.0f;
+constexpr float FPS_INSET = 10.0f;  // logical units from the right and bottom edges
+
+void glfw_error(int code, const char* description) {
+    fprintf(stderr, "glfw: error %d: %s\n", code, description);
+}
+
+// Makes the executable's directory the working directory, so every relative
+// asset and save path resolves beside the program.
+void enter_executable_dir() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        fprintf(stderr, "engine: cannot find the program's directory; using the current one\n");
+        return;
+    }
+    path[n] = '\0';
+    char* slash = strrchr(path, '/');
+    if (!slash) return;
+    *slash = '\0';
+    if (chdir(path[0] ? path : "/") != 0)
+        fprintf(stderr, "engine: cannot enter %s; using the current directory\n", path);
+}
+
+void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
+
+bool engine_init() {
+    clock_start = Clock::now();
+    enter_executable_dir();
+
+    glfwSetErrorCallback(glfw_error);
+    if (!glfwInit()) {
+        fprintf(stderr, "engine: cannot initialise the window library (no display?)\n");
+        return false;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    engine.window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE, nullptr, nullptr);
+    if (!engine.window) {
+        fprintf(stderr, "engine: cannot create a %dx%d window with an OpenGL ES 3.0 context\n",
+                WINDOW_WIDTH, WINDOW_HEIGHT);
+        glfwTerminate();
+        return false;
+    }
+    glfwMakeContextCurrent(engine.window);
+
+    float xscale = 1.0f, yscale = 1.0f;
+    glfwGetWindowContentScale(engine.window, &xscale, &yscale);
+    content_scale = xscale;
+    engine.scaled = xscale != 1.0f;
+
+    if (!renderer_load_gl(gl_proc)) {
+        fprintf(stderr, "engine: cannot load the OpenGL ES 3.0 entry points\n");
+        glfwTerminate();
+        return false;
+    }
+    input_install(engine.window);
+    glfwSwapInterval(1);
+
+    if (!renderer_init()) {
+        fprintf(stderr, "engine: shaders failed to build; see the messages above\n");
+        renderer_shutdown();
+        glfwTerminate();
+        return false;
+    }
+    projection_matrix = mat4_identity();
+    model_matrix = mat4_identity();
+
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(engine.window, &w, &h);
+    input_apply_framebuffer_size(w, h);
+
+    renderer_clear_color(CLEAR_R, CLEAR_G, CLEAR_B, 1.0f);
+    renderer_clear_color_buffer();
+    return true;
+}
+
+void set_title(const char* title) {
+    format_into(engine.title, sizeof engine.title, "%s", title);
+    glfwSetWindowTitle(engine.window, engine.title);
+}
+
+}  // namespace
+
+double engine_time() {
+    return std::chrono::duration<double>(Clock::now() - clock_start).count();
+}
+
+bool engine_start(const AppHooks* hooks) {
+    memset(&engine, 0, sizeof engine);
+    engine.hooks = hooks ? hooks : &NO_HOOKS;
+    engine.fps_min = 1000;
+    if (!engine_init()) {
+        engine.window = nullptr;
+        engine.hooks = &NO_HOOKS;
+        return false;
+    }
+    format_into(engine.title, sizeof engine.title, "%s", WINDOW_TITLE);
+    glfwSwapBuffers(engine.window);
+    renderer_enable_blending();
+    rng_seed(uint32_t(time(nullptr)));
+
+    config_begin_section("main");
+    config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
+    config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
+    config_end_section();
+    if (engine.hooks->register_config) engine.hooks->register_config();
+    config_load();
+
+    if (engine.hooks->init) engine.hooks->init();
+    engine.engine_ready = true;
+    if (engine.fps_enabled_in_release) engine.fps_label = label_create(FPS_FONT, FPS_FONT_SIZE);
+
+    double now = engine_time();
+    engine.last_frame_time = now;
+    engine.last_second_time = now;
+    engine.frames = 0;
+    engine.fps_min = 1000;
+    engine.fps_max = 0;
+    glfwSwapBuffers(engine.window);
+    return true;
+}
+
+void engine_frame_at(double now) {
+    engine.frame_dt = (float)(now - engine.last_frame_time);
+    if (engine.frame_dt > FRAME_DT_MAX) engine.frame_dt = FRAME_DT_MAX;
+    engine.frames += 1;
+    engine.last_frame_time = now;
+
+    if (now - engine.last_second_time >= 1.0) {
+        char title[128];
+        format_into(title, sizeof title, "%s (fps: %d)", WINDOW_TITLE, engine.frames);
+        set_title(title);
+        if (engine.frames < engine.fps_min) engine.fps_min = engine.frames;
+        if (engine.frames > engine.fps_max) engine.fps_max = engine.frames;
+        if (engine.fps_enabled_in_release) {
+            char text[128];
+            format_into(text, sizeof text, "FPS: %d|%d|%d", engine.frames, engine.fps_min,
+                        engine.fps_max);
+            label_set_text(engine.fps_label, text);
+        }
+        engine.last_second_time = now;
+        engine.frames = 0;
+    }
+
+    glfwPollEvents();
+    if (engine.quit_requested) return;
+
+    if (!engine.engine_paused) {
+        if (engine.hooks->update) engine.hooks->update(engine.frame_dt);
+        tween_advance(engine.frame_dt);
+    }
+
+    renderer_clear_all();
+    if (engine.hooks->render) engine.hooks->render();
+
+    set_2d_projection();
+    if (engine.fps_enabled_in_release) {
+        set_color(color_of(engine.fps_color, 255));
+        matrix_push();
+        translate({screen_w - FPS_INSET, screen_h - FPS_INSET});
+        draw_label(engine.fps_label, {1.0f, 1.0f});
+        matrix_pop();
+    }
+}
+
+void engine_frame() { engine_frame_at(engine_time()); }
+
+void engine_present() { glfwSwapBuffers(engine.window); }
+
+bool engine_running() {
+    return engine.window && !engine.quit_requested && !glfwWindowShouldClose(engine.window);
+}
+
+void engine_stop() {
+    if (!engine.window) return;
+    if (engine.hooks->shutdown) engine.hooks->shutdown();
+    if (engine.fps_label) label_free(engine.fps_label);
+    engine.fps_label = nullptr;
+    config_clear();
+    renderer_shutdown();
+    pool_destroy_all();
+    glfwTerminate();
+    engine.window = nullptr;
+    engine.engine_ready = false;
+    engine.hooks = &NO_HOOKS;
+}
+
+int engine_run(const AppHooks* hooks) {
+    if (!engine_start(hooks)) return 1;
+    while (engine_running()) {
+        engine_frame();
+        engine_present();
+    }
+    engine_stop();
+    return 0;
+}

@@ -1,0 +1,64 @@
+// engine.h: the program's spine: start-up, the frame loop, teardown.
+//
+// engine_run does everything; the step functions below it let a test harness
+// drive the same engine frame by frame with a clock of its own.
+#pragma once
+#include <cstdint>
+
+#include "engine/hooks.h"
+
+struct GLFWwindow;
+struct Label;
+
+constexpr int WINDOW_WIDTH = 540;
+constexpr int WINDOW_HEIGHT = 960;
+constexpr const char* WINDOW_TITLE = "game";
+constexpr float FRAME_DT_MAX = 0.1f;  // seconds; longer frames are clamped
+
+// Logical screen size (framebuffer divided by content_scale when scaled).
+extern float screen_w, screen_h;
+extern float content_scale;
+
+struct EngineState {
+    GLFWwindow* window;
+    const AppHooks* hooks;
+    bool scaled;                // content_scale != 1
+    double last_frame_time;     // seconds since start-up
+    double last_second_time;    // seconds since start-up
+    float frame_dt;             // clamped time of the current frame, seconds
+    uint16_t frames;            // frames counted in the current second
+    uint16_t fps_min;
+    uint16_t fps_max;
+    bool quit_requested;        // Q
+    bool engine_paused;         // P: update and tweens frozen
+    bool engine_ready;          // set once init has returned
+    bool fps_enabled_in_release;
+    Rgb fps_color;
+    Label* fps_label;
+    char title[128];            // last title set on the window
+};
+extern EngineState engine;
+
+// Runs the whole program; 0 on a normal end, 1 when start-up fails.
+int engine_run(const AppHooks* hooks);
+
+// Start-up up to the main loop (window, GL, config, init, clock reset).
+// False when the window, the context or a shader cannot be made; everything
+// made so far is torn down again.
+bool engine_start(const AppHooks* hooks);
+
+// One frame at the clock's current time, or at a given time in seconds since
+// start-up (the harness steps a clock of its own).
+void engine_frame();
+void engine_frame_at(double now);
+
+void engine_present();
+
+// False once Q was pressed or the window was asked to close.
+bool engine_running();
+
+// Teardown: shutdown hook, registry, GL objects, pools, window library.
+void engine_stop();
+
+// Seconds since start-up on the monotonic clock.
+double engine_time();

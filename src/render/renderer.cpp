@@ -1,0 +1,276 @@
+// renderer.cpp: shader programs, uniforms, built-in meshes.
+#include "render/renderer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "engine/files.h"
+#include "render/gl.h"
+#include "render/transform.h"
+
+ShaderProgram program_2d;
+ShaderProgram program_3d;
+ShaderProgram program_shadowmap;
+ShaderProgram program_texture;
+ShaderProgram* current_program = &program_2d;
+
+uint32_t unit_quad;
+uint32_t centered_quad;
+uint32_t plane_mesh;
+uint32_t cube_mesh;
+
+static uint32_t mesh_buffers[4];  // the vertex buffer behind each built-in mesh
+
+namespace {
+
+// The uniform names in record order, with each one's slot.
+struct UniformSlot {
+    const char* name;
+    int32_t ShaderProgram::*slot;
+};
+
+constexpr UniformSlot UNIFORMS[] = {
+    {"u_projection_matrix", &ShaderProgram::u_projection_matrix},
+    {"u_model_matrix", &ShaderProgram::u_model_matrix},
+    {"u_light_matrix", &ShaderProgram::u_light_matrix},
+    {"u_color", &ShaderProgram::u_color},
+    {"u_alpha", &ShaderProgram::u_alpha},
+    {"u_diffuse_enabled", &ShaderProgram::u_diffuse_enabled},
+    {"u_light_dir", &ShaderProgram::u_light_dir},
+    {"u_light_ambiance", &ShaderProgram::u_light_ambiance},
+    {"u_texture_enabled", &ShaderProgram::u_texture_enabled},
+    {"u_texture", &ShaderProgram::u_texture},
+    {"u_shadow_enabled", &ShaderProgram::u_shadow_enabled},
+    {"u_shadow_map", &ShaderProgram::u_shadow_map},
+    {"u_uv_offset", &ShaderProgram::u_uv_offset},
+    {"u_uv_scale_enabled", &ShaderProgram::u_uv_scale_enabled},
+    {"u_uv_scale", &ShaderProgram::u_uv_scale},
+    {"u_fog_enabled", &ShaderProgram::u_fog_enabled},
+    {"u_fog_distance", &ShaderProgram::u_fog_distance},
+    {"u_fog_color", &ShaderProgram::u_fog_color},
+    {"u_fog_pow", &ShaderProgram::u_fog_pow},
+    {"u_camera_pos", &ShaderProgram::u_camera_pos},
+};
+constexpr int UNIFORM_COUNT = sizeof UNIFORMS / sizeof UNIFORMS[0];
+
+// Uniform lists per program, as indices into UNIFORMS.
+constexpr int UNIFORMS_2D[] = {0, 1, 3, 4, 8, 9, 12, 13, 14};
+constexpr int UNIFORMS_SHADOWMAP[] = {0, 1};
+
+}  // namespace
+
+bool renderer_load_gl(GlProcLoader loader) {
+    return gladLoadGLES2(reinterpret_cast<GLADloadfunc>(loader)) != 0;
+}
+
+bool shader_compile_file(uint32_t shader, const char* name) {
+    char relative[128];
+    format_into(relative, sizeof relative, "shaders/%s", name);
+    asset_path(relative);
+    char* text = file_read_whole(nullptr);
+    if (!text) {
+        fprintf(stderr, "shader: cannot read %s\n", path_buffer);
+        return false;
+    }
+    // The version line always comes first; the file follows from line 2.
+    // The buffer is sized to the file, so no source is ever cut.
+    static const char VERSION_LINE[] = "#version 300 es";
+    size_t size = strlen(text) + sizeof VERSION_LINE + 1;
+    char* source = (char*)malloc(size);
+    if (!source) {
+        free(text);
+        return false;
+    }
+    snprintf(source, size, "%s\n%s", VERSION_LINE, text);
+    free(text);
+    const GLchar* sources[1] = {source};
+    glShaderSource(shader, 1, sources, nullptr);
+    glCompileShader(shader);
+    free(source);
+
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = "";
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        fprintf(stderr, "shader: %s failed to compile:\n%s\n", relative, log);
+        return false;
+    }
+    return true;
+}
+
+static bool build_program(ShaderProgram* p, const char* vertex_name, const char* fragment_name,
+                          const int* uniforms, int uniform_count) {
+    p->vertex_shader = glCreateShader(GL_VERTEX_SHADER);
+    bool ok = shader_compile_file(p->vertex_shader, vertex_name);
+    p->fragment_shader = glCreateShader(GL_FRAGMENT_SHADER);
+    ok = shader_compile_file(p->fragment_shader, fragment_name) && ok;
+    p->program = glCreateProgram();
+    glAttachShader(p->program, p->vertex_shader);
+    glAttachShader(p->program, p->fragment_shader);
+    glLinkProgram(p->program);
+    if (ok) {
+        GLint linked = GL_FALSE;
+        glGetProgramiv(p->program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[2048] = "";
+            glGetProgramInfoLog(p->program, sizeof log, nullptr, log);
+            fprintf(stderr, "shader: program %s + %s failed to link:\n%s\n", vertex_name,
+                    fragment_name, log);
+            ok = false;
+        }
+    }
+    for (int i = 0; i < uniform_count; i++) {
+        const UniformSlot& u = UNIFORMS[uniforms[i]];
+        p->*(u.slot) = glGetUniformLocation(p->program, u.name);
+    }
+    return ok;
+}
+
+// --- built-in meshes --------------------------------------------------------
+
+static uint32_t make_mesh(uint32_t* buffer, const float* data, size_t bytes, bool is_3d) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, *buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+    if (is_3d) {
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+    } else {
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, (void*)0);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, (void*)8);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return vao;
+}
+
+struct Vertex3 {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+struct Corner {
+    float x, y, z, u, v;
+};
+
+// Emits a face's two triangles from its corners in the given vertex order.
+static void emit_face(Vertex3* out, const Corner c[4], const int order[6], Vec3 n) {
+    for (int i = 0; i < 6; i++) {
+        const Corner& k = c[order[i]];
+        out[i] = {k.x, k.y, k.z, n.x, n.y, n.z, k.u, k.v};
+    }
+}
+
+static void build_meshes() {
+    const float unit[] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
+    unit_quad = make_mesh(&mesh_buffers[0], unit, sizeof unit, false);
+
+    const float centered[] = {-0.5f, -0.5f, 0, 0, 0.5f, -0.5f, 1, 0,
+                              -0.5f, 0.5f,  0, 1, 0.5f, 0.5f,  1, 1};
+    centered_quad = make_mesh(&mesh_buffers[1], centered, sizeof centered, false);
+
+    constexpr int ORDER_A[6] = {0, 3, 2, 0, 1, 3};  // c0 c3 c2 c0 c1 c3
+    constexpr int ORDER_B[6] = {0, 3, 1, 0, 2, 3};  // c0 c3 c1 c0 c2 c3
+
+    Vertex3 plane[6];
+    const Corner pc[4] = {{-0.5f, -0.5f, 0, 0, 1}, {0.5f, -0.5f, 0, 1, 1},
+                          {-0.5f, 0.5f, 0, 0, 0},  {0.5f, 0.5f, 0, 1, 0}};
+    emit_face(plane, pc, ORDER_A, {0, 0, 1});
+    plane_mesh = make_mesh(&mesh_buffers[2], &plane[0].x, sizeof plane, true);
+
+    struct Face {
+        Vec3 normal;
+        Corner c[4];
+        const int* order;
+    };
+    const float h = 0.5f;
+    const Face faces[6] = {
+        {{-1, 0, 0}, {{-h, -h, -h, 0, 1}, {-h, -h, h, 1, 1}, {-h, h, -h, 0, 0}, {-h, h, h, 1, 0}}, ORDER_A},
+        {{1, 0, 0}, {{h, -h, -h, 1, 1}, {h, -h, h, 0, 1}, {h, h, -h, 1, 0}, {h, h, h, 0, 0}}, ORDER_B},
+        {{0, 1, 0}, {{-h, h, -h, 0, 0}, {-h, h, h, 0, 1}, {h, h, -h, 1, 0}, {h, h, h, 1, 1}}, ORDER_A},
+        {{0, -1, 0}, {{-h, -h, -h, 0, 1}, {-h, -h, h, 0, 0}, {h, -h, -h, 1, 1}, {h, -h, h, 1, 0}}, ORDER_B},
+        {{0, 0, -1}, {{-h, -h, -h, 0, 1}, {-h, h, -h, 0, 0}, {h, -h, -h, 1, 1}, {h, h, -h, 1, 0}}, ORDER_A},
+        {{0, 0, 1}, {{-h, -h, h, 1, 1}, {-h, h, h, 1, 0}, {h, -h, h, 0, 1}, {h, h, h, 0, 0}}, ORDER_B},
+    };
+    Vertex3 cube[36];
+    for (int f = 0; f < 6; f++) emit_face(&cube[f * 6], faces[f].c, faces[f].order, faces[f].normal);
+    cube_mesh = make_mesh(&mesh_buffers[3], &cube[0].x, sizeof cube, true);
+}
+
+bool renderer_init() {
+    bool ok = build_program(&program_2d, "2d_vertex.c", "2d_fragment.c", UNIFORMS_2D,
+                            int(std::size(UNIFORMS_2D)));
+    int all[UNIFORM_COUNT];
+    for (int i = 0; i < UNIFORM_COUNT; i++) all[i] = i;
+    ok = build_program(&program_3d, "3d_vertex.c", "3d_fragment.c", all, UNIFORM_COUNT) && ok;
+    ok = build_program(&program_shadowmap, "shadowmap_vertex.c", "shadowmap_fragment.c",
+                       UNIFORMS_SHADOWMAP, int(std::size(UNIFORMS_SHADOWMAP))) && ok;
+    ok = build_program(&program_texture, "texture_vertex.c", "texture_fragment.c", nullptr, 0) && ok;
+    build_meshes();
+    return ok;
+}
+
+void renderer_shutdown() {
+    uint32_t* vaos[4] = {&unit_quad, &centered_quad, &plane_mesh, &cube_mesh};
+    for (uint32_t* vao : vaos) {
+        glDeleteVertexArrays(1, vao);
+        *vao = 0;
+    }
+    glDeleteBuffers(4, mesh_buffers);
+    memset(mesh_buffers, 0, sizeof mesh_buffers);
+    ShaderProgram* programs[4] = {&program_2d, &program_3d, &program_shadowmap, &program_texture};
+    for (ShaderProgram* p : programs) {
+        glDetachShader(p->program, p->vertex_shader);
+        glDetachShader(p->program, p->fragment_shader);
+        glDeleteShader(p->vertex_shader);
+        glDeleteShader(p->fragment_shader);
+        glDeleteProgram(p->program);
+        *p = ShaderProgram{};
+    }
+    current_program = &program_2d;
+}
+
+void use_program(ShaderProgram* program) {
+    current_program = program;
+    glUseProgram(program->program);
+}
+
+void set_color(Color color) {
+    const float rgb[3] = {float(color & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                          float((color >> 16) & 0xFF) / 255.0f};
+    glUniform3fv(current_program->u_color, 1, rgb);
+    glUniform1f(current_program->u_alpha, float(color >> 24) / 255.0f);
+}
+
+void renderer_viewport(int width, int height) { glViewport(0, 0, width, height); }
+
+void renderer_clear_color(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
+
+void renderer_clear_color_buffer() { glClear(GL_COLOR_BUFFER_BIT); }
+
+void renderer_clear_all() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void renderer_enable_blending() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void draw_quad(uint32_t quad) {
+    upload_model_matrix();
+    glBindVertexArray(quad);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}

@@ -1,0 +1,80 @@
+// renderer.h: the four shader programs, the current-program convention, the
+// colour setter, the built-in meshes, and the few GL state calls the engine
+// makes through the renderer (loading entry points, viewport, clears, blend).
+#pragma once
+#include <cstdint>
+
+#include "engine/types.h"
+
+// One linked program and the locations of the uniforms it looks up; names a
+// program does not look up keep location 0 and are never set while it is current.
+struct ShaderProgram {
+    uint32_t program;
+    uint32_t vertex_shader;
+    uint32_t fragment_shader;
+    int32_t u_projection_matrix;
+    int32_t u_model_matrix;
+    int32_t u_light_matrix;
+    int32_t u_color;
+    int32_t u_alpha;
+    int32_t u_diffuse_enabled;
+    int32_t u_light_dir;
+    int32_t u_light_ambiance;
+    int32_t u_texture_enabled;
+    int32_t u_texture;
+    int32_t u_shadow_enabled;
+    int32_t u_shadow_map;
+    int32_t u_uv_offset;
+    int32_t u_uv_scale_enabled;
+    int32_t u_uv_scale;
+    int32_t u_fog_enabled;
+    int32_t u_fog_distance;
+    int32_t u_fog_color;
+    int32_t u_fog_pow;
+    int32_t u_camera_pos;
+};
+
+extern ShaderProgram program_2d;
+extern ShaderProgram program_3d;
+extern ShaderProgram program_shadowmap;
+extern ShaderProgram program_texture;
+extern ShaderProgram* current_program;
+
+// Built-in vertex arrays (GL VAO names). unit_quad and centered_quad are
+// 2D triangle strips of 4; plane_mesh (6) and cube_mesh (36) are 3D triangles.
+extern uint32_t unit_quad;
+extern uint32_t centered_quad;
+extern uint32_t plane_mesh;
+extern uint32_t cube_mesh;
+
+using GlProcLoader = void* (*)(const char* name);
+
+// Loads the GL ES 3.0 entry points; false when the context does not offer them.
+bool renderer_load_gl(GlProcLoader loader);
+
+// Builds the four programs, then the built-in meshes. A shader file that is
+// missing or fails to compile, or a program that fails to link, is reported
+// on stderr with the file name and GL's log, and the result is false.
+bool renderer_init();
+
+// Deletes the built-in meshes, then each program's shaders and the program.
+void renderer_shutdown();
+
+// Compiles shaders/<name> into `shader`, "#version 300 es" first. False, with
+// a message, when the file is missing or does not compile.
+bool shader_compile_file(uint32_t shader, const char* name);
+
+void use_program(ShaderProgram* program);
+
+// u_color and u_alpha of the current program from a Color.
+void set_color(Color color);
+
+// GL state the engine sets through the renderer.
+void renderer_viewport(int width, int height);
+void renderer_clear_color(float r, float g, float b, float a);
+void renderer_clear_color_buffer();
+void renderer_clear_all();  // colour, depth and stencil
+void renderer_enable_blending();
+
+// Draws a built-in quad (unit_quad or centered_quad) with the current model matrix.
+void draw_quad(uint32_t quad);

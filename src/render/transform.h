@@ -1,0 +1,45 @@
+// transform.h: the projection and model matrices, the transforms that build
+// them, and the 8-entry matrix stack.
+//
+// Matrices are column-major (element = column * 4 + row) and points are
+// column vectors. Every transform post-multiplies: M <- M * T, so the
+// transform called last applies to the vertices first. `rotate` turns
+// clockwise as seen from the positive end of its axis.
+#pragma once
+#include "engine/types.h"
+
+struct Mat4 {
+    float m[16];
+};
+
+constexpr int MATRIX_STACK_DEPTH = 8;  // pushes beyond this are refused with a message
+
+extern Mat4 projection_matrix;
+extern Mat4 model_matrix;
+
+Mat4 mat4_identity();
+Mat4 mat4_mul(const Mat4& a, const Mat4& b);
+// a * (x, y, z, 1), without the perspective divide.
+Vec3 mat4_transform_point(const Mat4& a, Vec3 p);
+// The w component of a * (x, y, z, 1).
+float mat4_transform_w(const Mat4& a, Vec3 p);
+
+void ortho(float left, float right, float bottom, float top, float near_z, float far_z);
+void look_at(const Vec3& eye, const Vec3& target);
+void translate(Vec2 v);
+void translate3(const Vec3& v);
+void scale(Vec2 v);
+void scale3(float x, float y, float z);
+void rotate(float degrees, float x, float y, float z);
+
+void matrix_push();
+void matrix_pop();
+void matrix_reload();
+int matrix_depth();
+
+// Uploads to the current program's u_model_matrix / u_projection_matrix.
+void upload_model_matrix();
+void upload_projection_matrix();
+
+// use_program(program_2d), ortho over the logical screen (y down), upload.
+void set_2d_projection();

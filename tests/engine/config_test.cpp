@@ -1,0 +1,209 @@
+// Configuration registry and "config.txt" grammar.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/config.h"
+#include "engine/types.h"
+
+namespace {
+
+// A small registry resembling the engine's "main" section plus a game section.
+struct Vars {
+    uint8_t fps_enabled;
+    Rgb fps_color;
+    float speed;            // "game" section
+    float main_speed;       // "speed" also exists in "main"
+    int16_t small;
+    int32_t big;
+    uint8_t tiny;
+    char name[128];
+    float pair[2];
+    float triple[3];
+    uint8_t rgba[4];
+    float list[4];
+    float list_count;
+    uint8_t bytes[3];
+    uint8_t byte_count;
+    float untyped;
+};
+Vars v;
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_clear();
+        memset(&v, 0, sizeof v);
+        config_begin_section("main");
+        config_register_typed("fps_enabled_in_release", &v.fps_enabled, CONFIG_BOOL);
+        config_register_typed("fps_color", &v.fps_color, 0, CONFIG2_RGB);
+        config_register_typed("speed", &v.main_speed, CONFIG_FLOAT);
+        config_end_section();
+        config_begin_section("game");
+        config_register_typed("speed", &v.speed, CONFIG_FLOAT);
+        config_register_typed("small", &v.small, CONFIG_INT16);
+        config_register_typed("big", &v.big, CONFIG_INT32);
+        config_register_typed("tiny", &v.tiny, CONFIG_INT8);
+        config_register_typed("name", v.name, CONFIG_STRING);
+        config_register_typed("pair", v.pair, CONFIG_VEC2);
+        config_register_typed("triple", v.triple, CONFIG_VEC3);
+        config_register_typed("rgba", v.rgba, 0, CONFIG2_RGBA);
+        config_register_float_array("list", v.list, 4, &v.list_count);
+        config_register_byte_array("bytes", v.bytes, 3, &v.byte_count);
+        config_register("untyped", &v.untyped);
+        config_end_section();
+    }
+    void TearDown() override { config_clear(); }
+};
+
+TEST_F(ConfigTest, SectionRules) {
+    // Before any header every entry is searched: the first "speed" is main's.
+    config_parse("speed=1\n[game]\nspeed=2\n\nspeed=3\n[main]\nspeed=4\n");
+    EXPECT_FLOAT_EQ(v.main_speed, 4.0f);  // 1, then 3 (after the blank line), then 4
+    EXPECT_FLOAT_EQ(v.speed, 2.0f);
+}
+
+TEST_F(ConfigTest, KeyOnlyInHeaderSectionFoundAfterBlankLine) {
+    config_parse("[game]\n\nsmall=7\n");
+    EXPECT_EQ(v.small, 7);
+}
+
+TEST_F(ConfigTest, BoolNeedsExactlyTrue) {
+    struct Case {
+        const char* text;
+        uint8_t expected;
+    } cases[] = {
+        {"[main]\nfps_enabled_in_release=true\n", 1},
+        {"[main]\nfps_enabled_in_release=TRUE\n", 0},
+        {"[main]\nfps_enabled_in_release=true # on\n", 0},  // value ends in a blank
+        {"[main]\nfps_enabled_in_release = true\n", 1},
+        {"[main]\nfps_enabled_in_release=true  \n", 1},      // trailing blanks are trimmed
+        {"[main]\nfps_enabled_in_release=true\r\n", 1},      // CR dropped
+    };
+    for (const Case& c : cases) {
+        v.fps_enabled = 9;
+        config_parse(c.text);
+        EXPECT_EQ(v.fps_enabled, c.expected) << c.text;
+    }
+}
+
+TEST_F(ConfigTest, HeaderDropsLastCharacterWhateverItIs) {
+    config_parse("[main] # comment\n");
+    EXPECT_STREQ(config_registry.current_section, "main]");
+    config_parse("[main]\n");
+    EXPECT_STREQ(config_registry.current_section, "main");
+    // A lone '[' names nothing and leaves the section alone.
+    config_parse("[\n");
+    EXPECT_STREQ(config_registry.current_section, "main");
+}
+
+TEST_F(ConfigTest, ListsAndFixedTuples) {
+    v.fps_color = {1, 2, 3};
+    config_parse("[main]\nfps_color=255,0\n");
+    EXPECT_EQ(v.fps_color.r, 255);
+    EXPECT_EQ(v.fps_color.g, 0);
+    EXPECT_EQ(v.fps_color.b, 3);  // missing element keeps the old value
+
+    config_parse("[main]\nfps_color=10,20,30,40\n[game]\nrgba=1,,2, 3 ,4,5\n");
+    EXPECT_EQ(v.fps_color.b, 30);
+    EXPECT_EQ(v.rgba[0], 1);
+    EXPECT_EQ(v.rgba[1], 2);  // empty piece skipped
+    EXPECT_EQ(v.rgba[2], 3);
+    EXPECT_EQ(v.rgba[3], 4);
+
+    config_parse("[game]\nlist=1, 2.5 ,3\npair=0.5\ntriple=1,2,3,4\n");
+    EXPECT_FLOAT_EQ(v.list[0], 1.0f);
+    EXPECT_FLOAT_EQ(v.list[1], 2.5f);
+    EXPECT_FLOAT_EQ(v.list[2], 3.0f);
+    EXPECT_FLOAT_EQ(v.list_count, 3.0f);
+    EXPECT_FLOAT_EQ(v.pair[0], 0.5f);
+    EXPECT_FLOAT_EQ(v.triple[2], 3.0f);
+}
+
+TEST_F(ConfigTest, ArraysStopAtTheirCapacity) {
+    // More elements than the target holds: the rest are dropped, never written
+    // past the end.
+    config_parse("[game]\nbytes=1,2,3,4,5,6\nlist=1,2,3,4,5,6,7\n");
+    EXPECT_EQ(v.byte_count, 3);
+    EXPECT_EQ(v.bytes[2], 3);
+    EXPECT_FLOAT_EQ(v.list[3], 4.0f);
+    EXPECT_FLOAT_EQ(v.list_count, 4.0f);
+}
+
+TEST_F(ConfigTest, NumericConversions) {
+    config_parse(
+        "[game]\nsmall=70000\nbig=-12abc\ntiny=300\nspeed=abc\nname=  hello world  # x\n"
+        "untyped=5\n");
+    EXPECT_EQ(v.small, int16_t(70000 & 0xFFFF));
+    EXPECT_EQ(v.big, -12);
+    EXPECT_EQ(v.tiny, 300 & 0xFF);
+    EXPECT_FLOAT_EQ(v.speed, 0.0f);
+    EXPECT_STREQ(v.name, "hello world  ");  // blanks inside and before the comment stay
+    EXPECT_FLOAT_EQ(v.untyped, 0.0f);     // no type bit: nothing stored
+}
+
+TEST_F(ConfigTest, LineShapes) {
+    // Blanks inside a key are dropped; comments; no '='; no final line feed;
+    // leading blanks; an over-long line is cut, not overrun.
+    std::string longline = "[game]\nname=" + std::string(300, 'x') + "\n";
+    config_parse(longline.c_str());
+    EXPECT_EQ(strlen(v.name), 127u - 5u);  // the line holds 127 characters, "name=" included
+
+    config_parse("[main]\n  fps _color = 9,8,7\n# speed=5\nspeed\n[game]\n\tsmall=3");
+    EXPECT_EQ(v.fps_color.r, 9);
+    EXPECT_EQ(v.fps_color.b, 7);
+    EXPECT_FLOAT_EQ(v.main_speed, 0.0f);
+    EXPECT_EQ(v.small, 3);
+}
+
+int hook_calls;
+void count_hook() { hook_calls++; }
+void other_hook() { hook_calls += 100; }
+
+TEST_F(ConfigTest, HooksRunInOrderAndRemove) {
+    hook_calls = 0;
+    config_add_hook(count_hook);
+    config_add_hook(count_hook);
+    config_add_hook(other_hook);
+    config_remove_hook([] {});  // not registered: nothing changes
+    config_run_hooks();
+    EXPECT_EQ(hook_calls, 102);
+    config_remove_hook(count_hook);
+    EXPECT_EQ(config_registry.hook_count, 2);
+    EXPECT_EQ(config_registry.post_load_hooks[0], other_hook);  // the last moved into the gap
+}
+
+TEST_F(ConfigTest, FullTablesRefuseInsteadOfOverrunning) {
+    config_clear();
+    static float sink;
+    for (int i = 0; i < CONFIG_MAX_VARS; i++) ASSERT_NE(config_register("k", &sink), nullptr);
+    EXPECT_EQ(config_register("k", &sink), nullptr);
+    EXPECT_EQ(config_registry.count, CONFIG_MAX_VARS);
+    for (int i = 0; i < CONFIG_MAX_HOOKS + 3; i++) config_add_hook(count_hook);
+    EXPECT_EQ(config_registry.hook_count, CONFIG_MAX_HOOKS);
+}
+
+TEST_F(ConfigTest, MissingFileKeepsValuesAndRunsHooks) {
+    char dir[] = "/tmp/config_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    v.speed = 42.0f;
+    hook_calls = 0;
+    config_add_hook(count_hook);
+    testing::internal::CaptureStderr();
+    config_load();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(chdir(cwd), 0);
+    rmdir(dir);
+    EXPECT_FLOAT_EQ(v.speed, 42.0f);
+    EXPECT_EQ(hook_calls, 1);
+    EXPECT_NE(err.find("config.txt"), std::string::npos);
+}
+
+}  // namespace

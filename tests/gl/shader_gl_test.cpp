@@ -1,0 +1,142 @@
+// Shader programs, uniforms and the built-in quads on a real context.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/engine.h"
+#include "harness/harness.h"
+#include "render/gl.h"
+#include "render/renderer.h"
+#include "render/transform.h"
+
+namespace {
+
+class ShaderGl : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(harness_start(nullptr)); }
+    void TearDown() override { harness_stop(); }
+};
+
+TEST_F(ShaderGl, AllFourProgramsLink) {
+    for (ShaderProgram* p : {&program_2d, &program_3d, &program_shadowmap, &program_texture}) {
+        GLint linked = GL_FALSE;
+        glGetProgramiv(p->program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+    }
+    // The uniforms the callers set are live in the programs that look them up.
+    EXPECT_GE(program_2d.u_color, 0);
+    EXPECT_GE(program_2d.u_texture_enabled, 0);
+    EXPECT_GE(program_3d.u_light_dir, 0);
+    EXPECT_GE(program_3d.u_shadow_map, 0);
+    EXPECT_GE(program_3d.u_light_matrix, 0);
+    EXPECT_GE(program_shadowmap.u_model_matrix, 0);
+}
+
+TEST_F(ShaderGl, SetColorWritesColourAndAlpha) {
+    struct Case {
+        Color c;
+        float r, g, b, a;
+    } cases[] = {
+        {color_rgba(255, 255, 255, 255), 1, 1, 1, 1},
+        {color_rgba(0, 0, 0, 32), 0, 0, 0, 32 / 255.0f},
+        {color_rgba(255, 0, 0, 255), 1, 0, 0, 1},
+    };
+    for (ShaderProgram* p : {&program_2d, &program_3d}) {
+        use_program(p);
+        for (const Case& c : cases) {
+            set_color(c.c);
+            float rgb[3], a;
+            glGetUniformfv(p->program, p->u_color, rgb);
+            glGetUniformfv(p->program, p->u_alpha, &a);
+            EXPECT_FLOAT_EQ(rgb[0], c.r);
+            EXPECT_FLOAT_EQ(rgb[1], c.g);
+            EXPECT_FLOAT_EQ(rgb[2], c.b);
+            EXPECT_FLOAT_EQ(a, c.a);
+        }
+    }
+}
+
+TEST_F(ShaderGl, UnitQuadCoversExactlyTheTopLeftPixel) {
+    renderer_clear_all();
+    set_2d_projection();
+    model_matrix = mat4_identity();
+    set_color(color_rgba(255, 255, 255));
+    draw_quad(unit_quad);
+    uint8_t px[4];
+    harness_read_pixel(0, 0, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 255);
+    EXPECT_EQ(px[2], 255);
+    for (auto [x, y] : {std::pair{1, 0}, {0, 1}, {1, 1}}) {
+        harness_read_pixel(x, y, px);
+        EXPECT_EQ(px[0], 100) << x << "," << y;
+        EXPECT_EQ(px[2], 250) << x << "," << y;
+    }
+}
+
+TEST_F(ShaderGl, CentredQuadIsCentredOnTheOrigin) {
+    renderer_clear_all();
+    set_2d_projection();
+    model_matrix = mat4_identity();
+    translate({100, 100});
+    scale({20, 10});
+    set_color(color_rgba(0, 0, 0));
+    draw_quad(centered_quad);
+    model_matrix = mat4_identity();
+    uint8_t px[4];
+    harness_read_pixel(90, 95, px);
+    EXPECT_EQ(px[0], 0);
+    harness_read_pixel(109, 104, px);
+    EXPECT_EQ(px[0], 0);
+    harness_read_pixel(110, 100, px);
+    EXPECT_EQ(px[0], 100);
+    harness_read_pixel(100, 105, px);
+    EXPECT_EQ(px[0], 100);
+}
+
+// Writes shaders/<name> beside the program for one test.
+struct TempShader {
+    std::string path;
+    TempShader(const char* name, const std::string& text) : path(std::string("shaders/") + name) {
+        FILE* f = fopen(path.c_str(), "wb");
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    ~TempShader() { remove(path.c_str()); }
+};
+
+TEST_F(ShaderGl, CompileFailuresAreReportedWithTheFileName) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"test_ok.c", "void main() { gl_Position = vec4(0.0); }\n", true},
+        {"test_own_version.c", "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n",
+         false},
+        {"test_syntax.c", "void main() { gl_Position = ; }\n", false},
+        // Longer than any fixed scratch buffer: compiled whole, not cut.
+        {"test_long.c",
+         "// " + std::string(20000, 'x') + "\nvoid main() { gl_Position = vec4(1.0); }\n", true},
+    };
+    for (const Case& c : cases) {
+        TempShader file(c.name, c.text);
+        GLuint s = glCreateShader(GL_VERTEX_SHADER);
+        testing::internal::CaptureStderr();
+        bool ok = shader_compile_file(s, c.name);
+        std::string err = testing::internal::GetCapturedStderr();
+        glDeleteShader(s);
+        EXPECT_EQ(ok, c.ok) << c.name << ": " << err;
+        if (!c.ok) {
+            EXPECT_NE(err.find(c.name), std::string::npos) << err;
+        }
+    }
+    GLuint s = glCreateShader(GL_FRAGMENT_SHADER);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(shader_compile_file(s, "no_such_shader.c"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no_such_shader.c"), std::string::npos);
+    glDeleteShader(s);
+}
+
+}  // namespace

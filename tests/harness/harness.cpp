@@ -1,0 +1,95 @@
+// harness.cpp: the end-to-end test driver.
+#include "harness/harness.h"
+
+#include <GLFW/glfw3.h>
+#include <stb/stb_image_write.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "render/gl.h"
+
+static double harness_clock;  // seconds since start-up, advanced by fixed steps
+static bool frame_pending;    // a drawn frame waits to be presented
+static double pointer_x, pointer_y;  // the scripted pointer, window coordinates
+
+static void scripted_cursor(GLFWwindow*, double* x, double* y) {
+    *x = pointer_x;
+    *y = pointer_y;
+}
+
+bool harness_start(const AppHooks* hooks) {
+    pointer_x = pointer_y = 0.0;
+    input_set_cursor_query(scripted_cursor);
+    if (!engine_start(hooks)) return false;
+    // Restart the engine's clock at 0 so fixed steps such as 0.25 s add up
+    // exactly and the once-per-second logic is deterministic.
+    harness_clock = 0.0;
+    engine.last_frame_time = engine.last_second_time = 0.0;
+    frame_pending = false;
+    return true;
+}
+
+// Each frame is presented just before the next one is drawn, so after the
+// call the back buffer still holds the last frame for pixel reads.
+void harness_frames(int n, float dt) {
+    for (int i = 0; i < n && engine_running(); i++) {
+        if (frame_pending) engine_present();
+        harness_clock += dt;
+        engine_frame_at(harness_clock);
+        frame_pending = true;
+    }
+}
+
+void harness_wait(double seconds) { harness_clock += seconds; }
+
+void harness_key(int glfw_key, int action, int mods) {
+    input_on_key(engine.window, glfw_key, 0, action, mods);
+}
+
+void harness_press_key(int glfw_key, int mods) {
+    harness_key(glfw_key, GLFW_PRESS, mods);
+    harness_key(glfw_key, GLFW_RELEASE, mods);
+}
+
+void harness_mouse_move(double x, double y) {
+    pointer_x = x;
+    pointer_y = y;
+    input_on_cursor_pos(engine.window, x, y);
+}
+
+void harness_mouse_button(int button, int action) {
+    input_on_mouse_button(engine.window, button, action, 0);
+}
+
+void harness_click(double x, double y, int button) {
+    harness_mouse_move(x, y);
+    harness_mouse_button(button, GLFW_PRESS);
+    harness_mouse_button(button, GLFW_RELEASE);
+}
+
+void harness_read_pixel(int x, int y, uint8_t rgba[4]) {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(engine.window, &w, &h);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+bool harness_save_png(const char* path) {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(engine.window, &w, &h);
+    std::vector<uint8_t> pixels(size_t(w) * h * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up; PNG rows top-down.
+    stbi_flip_vertically_on_write(1);
+    int ok = stbi_write_png(path, w, h, 4, pixels.data(), w * 4);
+    stbi_flip_vertically_on_write(0);
+    return ok != 0;
+}
+
+void harness_stop() {
+    frame_pending = false;
+    engine_stop();
+    input_set_cursor_query(nullptr);
+}

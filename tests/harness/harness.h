@@ -1,0 +1,36 @@
+// harness.h: drives the real engine (window, context, callbacks) frame by
+// frame for end-to-end tests, with a fixed time step and scripted input.
+#pragma once
+#include <cstdint>
+
+#include "engine/hooks.h"
+
+// Starts the engine with the given hooks (null = none). False when the
+// window or the shaders cannot be made.
+bool harness_start(const AppHooks* hooks);
+
+// Runs n frames of `dt` seconds each on the harness's own clock, presenting
+// each one as the main loop does (just before the next is drawn).
+void harness_frames(int n, float dt = 1.0f / 60.0f);
+
+// Advances the harness clock without running a frame (the next frame then
+// sees the whole gap, before the engine's clamp).
+void harness_wait(double seconds);
+
+// Scripted input through the engine's own callbacks. Keys are GLFW key
+// numbers, positions are window coordinates.
+void harness_key(int glfw_key, int action, int mods = 0);
+void harness_press_key(int glfw_key, int mods = 0);  // press then release
+void harness_mouse_move(double x, double y);
+void harness_mouse_button(int button, int action);
+void harness_click(double x, double y, int button = 0);  // move, press, release
+
+// Reads one pixel of the last drawn frame (the back buffer); (x, y) in
+// framebuffer pixels from the top-left corner.
+void harness_read_pixel(int x, int y, uint8_t rgba[4]);
+
+// Saves the last drawn frame as a PNG; false when it cannot be written.
+bool harness_save_png(const char* path);
+
+// Runs the engine's teardown.
+void harness_stop();

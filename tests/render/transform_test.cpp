@@ -1,0 +1,110 @@
+// Transforms, the 2D projection and the matrix stack (pure math, no GL).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/transform.h"
+
+namespace {
+
+constexpr float EPS = 1e-5f;
+
+void expect_vec(Vec3 got, Vec3 want) {
+    EXPECT_NEAR(got.x, want.x, EPS);
+    EXPECT_NEAR(got.y, want.y, EPS);
+    EXPECT_NEAR(got.z, want.z, EPS);
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        projection_matrix = mat4_identity();
+        model_matrix = mat4_identity();
+        while (matrix_depth() > 0) matrix_pop();
+    }
+};
+
+TEST_F(TransformTest, Ortho2DMapsCorners) {
+    ortho(0, 540, 960, 0, -1, 1);
+    expect_vec(mat4_transform_point(projection_matrix, {0, 0, 0}), {-1, 1, 0});
+    expect_vec(mat4_transform_point(projection_matrix, {540, 960, 0}), {1, -1, 0});
+}
+
+TEST_F(TransformTest, AnchoredPlacementPostMultiplies) {
+    translate({200, 300});
+    // Standard placement of a 100 x 50 unit-square rectangle anchored at its centre.
+    translate({-100 * 0.5f, -50 * 0.5f});
+    scale({100, 50});
+    expect_vec(mat4_transform_point(model_matrix, {0, 0, 0}), {150, 275, 0});
+    expect_vec(mat4_transform_point(model_matrix, {1, 1, 0}), {250, 325, 0});
+}
+
+TEST_F(TransformTest, RotateIsClockwise) {
+    struct Case {
+        float deg, ax, ay, az;
+        Vec3 in, out;
+    } cases[] = {
+        {90, 1, 0, 0, {0, 0, 1}, {0, 1, 0}},
+        {90, 1, 0, 0, {0, 1, 0}, {0, 0, -1}},
+        {90, 0, 0, 1, {1, 0, 0}, {0, -1, 0}},
+        {90, 0, 0, 2, {1, 0, 0}, {0, -1, 0}},   // axis is normalised
+        {180, 0, 1, 0, {1, 0, 0}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        model_matrix = mat4_identity();
+        rotate(c.deg, c.ax, c.ay, c.az);
+        expect_vec(mat4_transform_point(model_matrix, c.in), c.out);
+    }
+    model_matrix = mat4_identity();
+    translate({3, 4});
+    Mat4 before = model_matrix;
+    rotate(0, 0, 1, 0);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(model_matrix.m[i], before.m[i]);
+}
+
+TEST_F(TransformTest, LookAtBasis) {
+    look_at({0, 10, 10}, {0, 0, 0});
+    const float r = 1.0f / std::sqrt(2.0f);
+    const Mat4& v = projection_matrix;
+    expect_vec({v.m[0], v.m[4], v.m[8]}, {1, 0, 0});   // s
+    expect_vec({v.m[1], v.m[5], v.m[9]}, {0, r, -r});  // u
+    expect_vec({v.m[2], v.m[6], v.m[10]}, {0, r, r});  // f
+    Vec3 t = mat4_transform_point(v, {0, 0, 0});
+    expect_vec(t, {0, 0, -10 * std::sqrt(2.0f)});
+}
+
+TEST_F(TransformTest, ScaleAndTranslate3) {
+    translate3({1, 2, 3});
+    scale3(2, 3, 4);
+    expect_vec(mat4_transform_point(model_matrix, {1, 1, 1}), {3, 5, 7});
+}
+
+TEST_F(TransformTest, StackRestoresExactly) {
+    translate({1, 2});
+    Mat4 base = model_matrix;
+    for (int i = 0; i < MATRIX_STACK_DEPTH; i++) {
+        matrix_push();
+        rotate(33, 1, 2, 3);
+        translate({5, 7});
+    }
+    EXPECT_EQ(matrix_depth(), MATRIX_STACK_DEPTH);
+    testing::internal::CaptureStderr();
+    matrix_push();  // a ninth push is refused, not written past the end
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(matrix_depth(), MATRIX_STACK_DEPTH);
+    for (int i = 0; i < MATRIX_STACK_DEPTH; i++) matrix_pop();
+    for (int i = 0; i < 16; i++) EXPECT_EQ(model_matrix.m[i], base.m[i]);
+
+    matrix_push();
+    scale({3, 3});
+    matrix_reload();
+    EXPECT_EQ(matrix_depth(), 1);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(model_matrix.m[i], base.m[i]);
+    matrix_pop();
+    testing::internal::CaptureStderr();
+    matrix_pop();  // popping an empty stack is refused
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(matrix_depth(), 0);
+}
+
+}  // namespace

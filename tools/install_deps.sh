@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build, test and run the game.
+# Idempotent: packages already present are left alone and apt is not touched.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libglfw3-dev liblua5.4-dev libstb-dev python3-glad
+  libgles-dev libegl-dev libgl1-mesa-dri
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xauth
+  fonts-liberation
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install_deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
