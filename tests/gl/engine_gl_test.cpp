@@ -8,8 +8,10 @@
 
 #include "engine/config.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/tween.h"
 #include "harness/harness.h"
+#include "render/gl.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ const AppHooks RECORDING_HOOKS = {
         rec.calls.push_back("register_config");
         config_register_typed("probe", &probe_value, CONFIG_FLOAT);
     },
-    .resize = nullptr,
+    .resize = [] { rec.calls.push_back("resize"); },
     .pause = nullptr,
     .spare8 = nullptr,
     .request_interlude = nullptr,
@@ -181,6 +183,28 @@ TEST_F(EngineGl, PointerButtonsAndMoves) {
     EXPECT_TRUE(rec.down_left[1]);
     EXPECT_FLOAT_EQ(rec.downs[1].x, 10);
     EXPECT_FLOAT_EQ(rec.downs[1].y, 20);
+}
+
+TEST_F(EngineGl, ContentScaleGivesLogicalUnitsForDrawingAndPointer) {
+    // As if the window moved to a display with content scale 1.25.
+    input_on_content_scale(engine.window, 1.25f, 1.25f);
+    EXPECT_FLOAT_EQ(screen_w, WINDOW_WIDTH / 1.25f);
+    EXPECT_FLOAT_EQ(screen_h, WINDOW_HEIGHT / 1.25f);
+    EXPECT_EQ(rec.calls.back(), "resize");
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], WINDOW_WIDTH);  // the viewport still covers the framebuffer
+    EXPECT_EQ(viewport[3], WINDOW_HEIGHT);
+
+    // Pointer positions arrive in the same logical units as drawing.
+    harness_click(100, 200);
+    ASSERT_EQ(rec.downs.size(), 1u);
+    EXPECT_FLOAT_EQ(rec.downs[0].x, 80);
+    EXPECT_FLOAT_EQ(rec.downs[0].y, 160);
+    EXPECT_FLOAT_EQ(rec.moves.back().x, 80);
+
+    input_on_content_scale(engine.window, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(screen_w, WINDOW_WIDTH);
 }
 
 }  // namespace
