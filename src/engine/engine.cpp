@@ -33,7 +33,7 @@ Clock::time_point clock_start = Clock::now();
 
 constexpr float CLEAR_R = 100.0f / 255.0f, CLEAR_G = 170.0f / 255.0f, CLEAR_B = 250.0f / 255.0f;
 constexpr const char* FPS_FONT = "LiberationMono-Regular.ttf";
-constexpr float FPS_FONT_SIZE = 20.0f;
+constexpr uint8_t FPS_FONT_SIZE = 20;
 constexpr float FPS_INSET = 10.0f;  // logical units from the right and bottom edges
 
 void glfw_error(int code, const char* description) {

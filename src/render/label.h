@@ -1,17 +1,57 @@
-// label.h: text labels drawn with a baked TrueType font.
+// label.h: one-line text labels, each with its own TrueType font baked by
+// stb_truetype into a single-channel atlas (characters 32 to 126).
 //
-// This is the interface the engine's frame-rate label uses. Until font baking
-// lands, labels are not created: label_create returns null and the other
-// calls accept null and do nothing.
+// Glyphs are rasterised at size x content_scale and placed in logical pixels,
+// so text stays sharp on dense displays. Bytes outside 32..126 draw as '?'.
 #pragma once
+#include <cstdint>
+
 #include "engine/types.h"
 
-struct Label;
+struct Texture;
 
-// A label of the font "fonts/<font_name>" at `size` pixels, with no text.
-Label* label_create(const char* font_name, float size);
+constexpr int FONT_CAPACITY = 50;    // every label owns one font; a full pool refuses the label
+constexpr int LABEL_CAPACITY = 100;
+constexpr int LABEL_TEXT_MAX = 127;  // characters kept; longer text is cut
+constexpr int FONT_GLYPH_COUNT = 95;
+constexpr int FONT_ATLAS_MAX = 4096;  // atlas side beyond which baking gives up
+
+struct Glyph {
+    uint8_t code;
+    float corners[4][2];  // c0 (0,0), c1 (w,0), c2 (0,h), c3 (w,h), atlas pixels
+    float uvs[4][2];
+    float xoff, yoff;     // box top-left from the pen on the baseline, atlas pixels
+    float xadvance;       // atlas pixels
+};
+
+struct Font {
+    uint8_t size;         // nominal pixel size S
+    uint8_t glyph_count;  // 95
+    Glyph* glyphs;        // heap array, owned
+    Texture* atlas;       // owned
+    float ascent;         // logical pixels at size S
+};
+
+struct Label {
+    char text[LABEL_TEXT_MAX + 1];
+    uint16_t width;         // advance width, logical pixels, truncated
+    uint16_t vertex_count;  // 6 per character
+    uint32_t vao;
+    uint32_t vbo;
+    float vertices[LABEL_TEXT_MAX * 6 * 4];  // x, y, u, v relative to the baseline origin
+    Font* font;             // owned; null when the font file could not be used
+    uint32_t texture;       // the atlas's GL texture
+};
+
+// A label of "fonts/<font_name>" at `size` pixels, with `text` when not null.
+// A missing or unreadable font is reported on stderr (once per file) and
+// gives a label that keeps its text but draws nothing (width 0). Null only
+// when the label or font pool is full.
+Label* label_create(const char* font_name, uint8_t size, const char* text = nullptr);
 void label_set_text(Label* label, const char* text);
-// Draws at the current origin; `anchor` is the fraction of the label's size
-// that lands on the origin, (1, 1) = the end of its baseline.
-void draw_label(Label* label, Vec2 anchor);
+// Draws at the current origin. ax: 0 starts the text there, 1 ends it;
+// ay: 1 puts the baseline there, 0 the top of the cap box, 0.5 centres it.
+void draw_label(const Label* label, Vec2 anchor);
 void label_free(Label* label);
+
+int label_count();

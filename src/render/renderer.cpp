@@ -274,3 +274,10 @@ void draw_quad(uint32_t quad) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
 }
+
+void draw_triangles(uint32_t vao, int count) {
+    upload_model_matrix();
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glBindVertexArray(0);
+}

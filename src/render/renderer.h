@@ -78,3 +78,6 @@ void renderer_enable_blending();
 
 // Draws a built-in quad (unit_quad or centered_quad) with the current model matrix.
 void draw_quad(uint32_t quad);
+// Draws `count` vertices of a vertex array as triangles with the current
+// model matrix (plane_mesh: 6, cube_mesh: 36).
+void draw_triangles(uint32_t vao, int count);

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/engine.h"
@@ -74,6 +75,22 @@ void harness_read_pixel(int x, int y, uint8_t rgba[4]) {
     glfwGetFramebufferSize(engine.window, &w, &h);
     glReadBuffer(GL_BACK);
     glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+std::vector<uint8_t> harness_read_frame(int* w, int* h) {
+    glfwGetFramebufferSize(engine.window, w, h);
+    std::vector<uint8_t> pixels(size_t(*w) * *h * 4);
+    glReadPixels(0, 0, *w, *h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up.
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = size_t(*w) * 4;
+    for (int y = 0; y < *h; y++)
+        std::copy_n(&pixels[size_t(*h - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    return flipped;
+}
+
+bool harness_write_png(const char* path, int w, int h, int comp, const uint8_t* pixels) {
+    return stbi_write_png(path, w, h, comp, pixels, w * comp) != 0;
 }
 
 bool harness_save_png(const char* path) {

@@ -2,6 +2,7 @@
 // frame for end-to-end tests, with a fixed time step and scripted input.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/hooks.h"
 
@@ -28,6 +29,13 @@ void harness_click(double x, double y, int button = 0);  // move, press, release
 // Reads one pixel of the last drawn frame (the back buffer); (x, y) in
 // framebuffer pixels from the top-left corner.
 void harness_read_pixel(int x, int y, uint8_t rgba[4]);
+
+// The whole last drawn frame as RGBA rows from the top; sets w and h.
+std::vector<uint8_t> harness_read_frame(int* w, int* h);
+
+// Writes an image fixture (comp 1 grey, 2 grey-alpha, 3 RGB, 4 RGBA) as a
+// PNG at `path`, relative to the program's directory.
+bool harness_write_png(const char* path, int w, int h, int comp, const uint8_t* pixels);
 
 // Saves the last drawn frame as a PNG; false when it cannot be written.
 bool harness_save_png(const char* path);

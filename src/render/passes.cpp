@@ -1,0 +1,122 @@
+// passes.cpp: shadow map resources and the per-frame 3D pass sequence.
+#include "render/passes.h"
+
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "render/gl.h"
+#include "render/renderer.h"
+
+uint32_t shadow_map_texture;
+uint32_t shadow_map_framebuffer;
+Mat4 light_matrix;
+Mat4 camera_matrix;
+
+static bool incomplete_reported;
+
+void shadow_map_create() {
+    glGenTextures(1, &shadow_map_texture);
+    glBindTexture(GL_TEXTURE_2D, shadow_map_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LESS);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGenFramebuffers(1, &shadow_map_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_map_framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_texture,
+                           0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE && !incomplete_reported) {
+        fprintf(stderr, "shadow: depth-only framebuffer incomplete (status 0x%04x); "
+                        "shadows will be wrong\n", status);
+        incomplete_reported = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void shadow_map_destroy() {
+    glDeleteFramebuffers(1, &shadow_map_framebuffer);
+    glDeleteTextures(1, &shadow_map_texture);
+    shadow_map_framebuffer = 0;
+    shadow_map_texture = 0;
+}
+
+void camera_box(float half, float near_z, float far_z, float w, float h) {
+    float hw, hh;
+    if (h > w) {
+        hw = half;
+        hh = half * h / w;
+    } else {
+        hw = half * w / h;
+        hh = half;
+    }
+    ortho(-hw, hw, -hh, hh, near_z, far_z);
+}
+
+void scene_passes_run(const PassSetup& s, DrawSceneFn draw_scene) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+
+    // Shadow pass: depth seen from the light, its box following the focus.
+    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_map_framebuffer);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    use_program(&program_shadowmap);
+    const float r = s.shadow_half;
+    ortho(-r, r, -r, r, s.shadow_near, s.shadow_far);
+    const Vec3 light_eye = {s.camera_focus.x - s.light_dir.x, s.camera_focus.y - s.light_dir.y,
+                            s.camera_focus.z - s.light_dir.z};
+    look_at(light_eye, s.camera_focus);
+    upload_projection_matrix();
+    light_matrix = projection_matrix;
+    if (draw_scene) draw_scene(ScenePass::shadow);
+
+    // Colour pass from the camera.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, int(screen_w * content_scale), int(screen_h * content_scale));
+    glClear(GL_DEPTH_BUFFER_BIT);
+    use_program(&program_3d);
+    camera_box(s.camera_half, s.camera_near, s.camera_far, screen_w, screen_h);
+    const Vec3 eye = {s.camera_target.x + s.camera_offset.x, s.camera_target.y + s.camera_offset.y,
+                      s.camera_target.z + s.camera_offset.z};
+    look_at(eye, s.camera_target);
+    upload_projection_matrix();
+    camera_matrix = projection_matrix;
+    const float dir[3] = {s.light_dir_unit.x, s.light_dir_unit.y, s.light_dir_unit.z};
+    glUniform3fv(program_3d.u_light_dir, 1, dir);
+    glUniform1f(program_3d.u_light_ambiance, s.light_ambiance);
+    glUniformMatrix4fv(program_3d.u_light_matrix, 1, GL_FALSE, light_matrix.m);
+    if (draw_scene) draw_scene(ScenePass::color);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    set_2d_projection();
+}
+
+void shadow_pass_begin() { glCullFace(GL_FRONT); }
+void shadow_pass_end() { glCullFace(GL_BACK); }
+
+void color_pass_begin() {
+    glUniform1i(current_program->u_shadow_enabled, 1);
+    glUniform1i(current_program->u_shadow_map, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_map_texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void color_pass_end() { scene_set_flags(false, false, false); }
+
+void scene_set_flags(bool diffuse, bool textured, bool shadowed) {
+    glUniform1i(current_program->u_diffuse_enabled, diffuse);
+    glUniform1i(current_program->u_texture_enabled, textured);
+    glUniform1i(current_program->u_shadow_enabled, shadowed);
+}

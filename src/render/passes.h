@@ -1,0 +1,57 @@
+// passes.h: the two 3D passes of a frame: depth from the light into the
+// shadow map, then colour from the camera with one directional light, an
+// ambient level and the shadow test; then the GL state for the 2D layer.
+//
+// The scene itself is drawn by a routine the game supplies, called once per
+// pass; it uses the begin/end helpers below for the per-pass state.
+#pragma once
+#include <cstdint>
+
+#include "engine/types.h"
+#include "render/transform.h"
+
+constexpr int SHADOW_MAP_SIZE = 2048;  // texels per side
+
+enum class ScenePass : uint8_t { shadow, color };
+using DrawSceneFn = void (*)(ScenePass pass);
+
+// What one frame's passes need to know.
+struct PassSetup {
+    Vec3 camera_focus;       // the light box is centred on it
+    Vec3 camera_target;      // what the camera looks at this frame
+    Vec3 camera_offset;      // eye = camera_target + camera_offset
+    float camera_half;       // R: half extent of the camera box on the short screen side
+    float camera_near, camera_far;
+    Vec3 light_dir;          // the configured vector: the light's eye is focus - light_dir
+    Vec3 light_dir_unit;     // what the shader receives
+    float light_ambiance;
+    float shadow_half;       // r: the light box is 2r x 2r
+    float shadow_near, shadow_far;
+};
+
+extern uint32_t shadow_map_texture;
+extern uint32_t shadow_map_framebuffer;
+extern Mat4 light_matrix;   // light projection x view of the current frame
+extern Mat4 camera_matrix;  // camera projection x view of the current frame
+
+// Creates the depth texture (compare mode, linear) and its depth-only
+// framebuffer. An incomplete framebuffer is reported once on stderr.
+void shadow_map_create();
+// Deletes the framebuffer, then the texture.
+void shadow_map_destroy();
+
+// Runs both passes with the given scene routine and leaves the state ready
+// for 2D drawing (program_2d current, 2D projection uploaded).
+void scene_passes_run(const PassSetup& setup, DrawSceneFn draw_scene);
+
+// The camera box for a screen of w x h: ortho with half width/height from R.
+void camera_box(float half, float near_z, float far_z, float w, float h);
+
+// Per-pass state for the scene routine.
+void shadow_pass_begin();  // cull front faces
+void shadow_pass_end();    // back to culling back faces
+void color_pass_begin();   // shadow map on unit 1, shadow test on
+void color_pass_end();     // lighting, texture and shadow flags off
+// Colour-pass flags of the next object (u_diffuse_enabled, u_texture_enabled,
+// u_shadow_enabled).
+void scene_set_flags(bool diffuse, bool textured, bool shadowed);

@@ -1,0 +1,168 @@
+// Labels: baking, width, anchoring, text rules and failure.
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "gl/gl_test_util.h"
+#include "render/label.h"
+#include "render/texture.h"
+
+namespace {
+
+constexpr const char* FONT = "PoetsenOne-Regular.ttf";
+
+using LabelGl = Gl2dTest;
+
+// Bounding box of pixels that differ from the clear colour.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Box ink_box() {
+    int w, h;
+    std::vector<uint8_t> px = harness_read_frame(&w, &h);
+    Box b;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            if (p[0] == 100 && p[1] == 170 && p[2] == 250) continue;
+            b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        }
+    }
+    return b;
+}
+
+float advance_sum(const Label* l, const char* text) {
+    float pen = 0;
+    for (const char* c = text; *c; c++) pen += l->font->glyphs[*c - 32].xadvance;
+    return pen;
+}
+
+TEST_F(LabelGl, WidthIsTheAdvanceSum) {
+    Label* l = label_create(FONT, 32, "Score: 1200");
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->font, nullptr);
+    EXPECT_EQ(l->width, uint16_t(advance_sum(l, "Score: 1200")));
+    EXPECT_EQ(l->vertex_count, 6 * 11);
+    EXPECT_GT(l->font->ascent, 16.0f);
+    EXPECT_EQ(l->font->atlas->width, 256);
+    label_free(l);
+}
+
+TEST_F(LabelGl, AnchorsPlaceTheBaselineAndTheAdvance) {
+    struct Case {
+        Vec2 anchor;
+    } cases[] = {{{0, 1}}, {{1, 1}}, {{0.5f, 1}}};
+    Label* l = label_create(FONT, 40, "HITH");
+    for (const Case& c : cases) {
+        begin_2d();
+        translate({270, 300});
+        set_color(WHITE);
+        draw_label(l, c.anchor);
+        Box b = ink_box();
+        const float left = 270 - l->width * c.anchor.x;
+        EXPECT_GE(b.x0, int(left) - 1) << c.anchor.x;
+        EXPECT_LE(b.x1, int(left + l->width) + 1) << c.anchor.x;
+        EXPECT_GT(b.x1 - b.x0, l->width / 2);
+        EXPECT_LE(b.y1, 300);        // no descenders: nothing below the baseline
+        EXPECT_GE(b.y1, 297);        // and the letters sit on it
+        EXPECT_LT(b.y0, 300 - 20);   // capitals are tall
+    }
+    // ay = 0.5 moves the text down by half the anchor box.
+    begin_2d();
+    translate({270, 300});
+    set_color(WHITE);
+    draw_label(l, {0, 0.5f});
+    Box half = ink_box();
+    float box = 2 * l->font->ascent - 40;
+    EXPECT_NEAR(half.y1, 300 + box * 0.5f, 1.5f);
+    label_free(l);
+}
+
+TEST_F(LabelGl, TextRules) {
+    Label* l = label_create(FONT, 24, "");
+    EXPECT_EQ(l->vertex_count, 0);
+    EXPECT_EQ(l->width, 0);
+    set_color(WHITE);
+    draw_label(l, {0, 0});
+    EXPECT_EQ(ink_box().x1, -1);  // empty text draws nothing
+
+    std::string long_text(200, 'a');
+    label_set_text(l, long_text.c_str());
+    EXPECT_EQ(std::string(l->text), std::string(127, 'a'));
+    EXPECT_EQ(l->vertex_count, 127 * 6);
+
+    label_set_text(l, "\xc3\xa9\n");  // UTF-8 e-acute and a line feed
+    uint16_t w = l->width;
+    label_set_text(l, "???");
+    EXPECT_EQ(l->width, w);
+    EXPECT_EQ(l->vertex_count, 18);
+    label_free(l);
+}
+
+TEST_F(LabelGl, LargeSizesGrowTheAtlas) {
+    Label* l = label_create(FONT, 120, "Big");
+    ASSERT_NE(l->font, nullptr);
+    EXPECT_GE(l->font->atlas->width, 512);
+    EXPECT_EQ(l->font->atlas->width, l->font->atlas->height);
+    for (int i = 0; i < FONT_GLYPH_COUNT; i++) EXPECT_LE(l->font->glyphs[i].uvs[3][0], 1.0f);
+    label_free(l);
+}
+
+TEST_F(LabelGl, ContentScaleRastersFinerAtTheSameLogicalWidth) {
+    Label* one = label_create(FONT, 32, "Tap to change tank");
+    float saved = content_scale;
+    content_scale = 2.0f;
+    Label* two = label_create(FONT, 32, "Tap to change tank");
+    content_scale = saved;
+    EXPECT_NEAR(two->width, one->width, 2);
+    EXPECT_GT(two->font->atlas->width, one->font->atlas->width - 1);
+    label_free(one);
+    label_free(two);
+}
+
+TEST_F(LabelGl, MissingFontDrawsNothingAndFreesCleanly) {
+    int textures = texture_count();
+    testing::internal::CaptureStderr();
+    Label* l = label_create("no_such_font.ttf", 20, "hello");
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(l, nullptr);
+    EXPECT_NE(err.find("fonts/no_such_font.ttf"), std::string::npos) << err;
+    EXPECT_STREQ(l->text, "hello");
+    EXPECT_EQ(l->width, 0);
+    set_color(WHITE);
+    draw_label(l, {0.5f, 0.5f});
+    EXPECT_EQ(ink_box().x1, -1);
+    label_free(l);
+    EXPECT_EQ(texture_count(), textures);
+    EXPECT_EQ(label_count(), 0);
+}
+
+// Turns the overlay on after the configuration is read, as the file would.
+AppHooks fps_on_hooks() {
+    AppHooks hooks{};
+    hooks.init = [] { engine.fps_enabled_in_release = true; };
+    return hooks;
+}
+
+TEST(FpsLabel, ShownBottomRightOnlyWhenEnabled) {
+    ASSERT_TRUE(harness_start(nullptr));
+    EXPECT_EQ(engine.fps_label, nullptr);  // off in the shipped config: no font baked
+    EXPECT_EQ(label_count(), 0);
+    harness_stop();
+
+    const AppHooks hooks = fps_on_hooks();
+    ASSERT_TRUE(harness_start(&hooks));
+    ASSERT_NE(engine.fps_label, nullptr);
+    engine.fps_color = {255, 255, 255};
+    harness_frames(4, 0.25f);
+    EXPECT_STREQ(engine.fps_label->text, "FPS: 4|4|4");
+    Box b = ink_box();
+    EXPECT_LE(b.x1, WINDOW_WIDTH - 10);
+    EXPECT_GT(b.x1, WINDOW_WIDTH - 14);
+    EXPECT_LE(b.y1, WINDOW_HEIGHT - 4);  // the baseline is 10 up; "|" descends below it
+    EXPECT_GT(b.y0, WINDOW_HEIGHT - 40);
+    harness_stop();
+}
+
+}  // namespace

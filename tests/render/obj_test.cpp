@@ -1,0 +1,114 @@
+// The OBJ subset parser (no GL context needed).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "render/mesh.h"
+
+namespace {
+
+// One triangle with distinct attributes per corner.
+const char* TRIANGLE =
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+    "vt 0 1\nvt 1 1\nvt 0 0\n"
+    "vn 0 0 1\n"
+    "f 1/1/1 2/2/1 3/3/1\n";
+
+std::string with_crlf(std::string s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+TEST(ObjParse, AcceptedSubset) {
+    struct Case {
+        std::string name;
+        std::string text;
+        uint32_t vertices;
+    } cases[] = {
+        {"triangle", TRIANGLE, 3},
+        {"crlf", with_crlf(TRIANGLE), 3},
+        {"leading blanks", "  \tv 0 0 0\n v 1 0 0\n\tv 0 1 0\nvt 0 0\nvn 0 1 0\n  f 1/1/1 2/1/1 3/1/1\n", 3},
+        {"no final line feed", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 2/1/1 3/1/1", 3},
+        {"quad keeps first triangle", std::string(TRIANGLE) + "v 1 1 0\nf 1/1/1 2/2/1 3/3/1 4/1/1\n", 6},
+        {"ignored lines", std::string("# comment\no obj\ng grp\ns 1\nusemtl m\nmtllib x.mtl\n\n"
+                                      "v\t9 9 9\nV 9 9 9\n") + TRIANGLE, 3},
+        {"face uses entries defined after it", "f 1/1/1 2/1/1 3/1/1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 1 0\n", 3},
+        {"no faces", "v 0 0 0\n", 0},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) {
+        ObjData d = obj_parse(c.text.c_str(), c.name.c_str());
+        EXPECT_EQ(d.vertex_count, c.vertices) << c.name;
+        obj_free(&d);
+    }
+}
+
+TEST(ObjParse, VertexDataInCornerOrder) {
+    ObjData d = obj_parse(TRIANGLE, "triangle");
+    ASSERT_EQ(d.vertex_count, 3u);
+    // Second corner: position 2, normal 1, uv 2 stored as written (no v flip).
+    const float* v = d.vertices + MESH_FLOATS_PER_VERTEX;
+    const float expected[8] = {1, 0, 0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 8; i++) EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
+    // The tab-separated and upper-case position lines were ignored: the first
+    // corner is still the first real position.
+    ObjData e = obj_parse("v\t5 5 5\nV 6 6 6\nv 0 1 2\nv 0 0 0\nv 0 0 0\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", "t");
+    ASSERT_EQ(e.vertex_count, 3u);
+    EXPECT_FLOAT_EQ(e.vertices[1], 1.0f);
+    EXPECT_FLOAT_EQ(e.vertices[2], 2.0f);
+    EXPECT_FLOAT_EQ(e.vertices[7], 1.0f);  // vt 0 1 keeps v = 1
+    obj_free(&d);
+    obj_free(&e);
+}
+
+TEST(ObjParse, CubeSizes) {
+    std::string cube =
+        "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+        "vn 1 0 0\nvn -1 0 0\nvn 0 1 0\nvn 0 -1 0\nvn 0 0 1\nvn 0 0 -1\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    for (int i = 0; i < 12; i++) cube += "f 1/1/1 2/2/2 3/3/3\n";
+    ObjData d = obj_parse(cube.c_str(), "cube");
+    EXPECT_EQ(d.vertex_count, 36u);
+    EXPECT_EQ(d.vertex_count * 32u, 1152u);
+    obj_free(&d);
+}
+
+TEST(ObjParse, RejectedFacesNameFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 2/1/1\n", "line 4"},   // beyond positions
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 0/1/1 1/1/1 1/1/1\n", "line 4"},   // zero
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf -1/1/1 1/1/1 1/1/1\n", "line 4"},  // negative
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\n\nf 1/1/2 1/1/1 1/1/1\n", "line 5"}, // beyond normals
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1 1 1\n", "line 4"},               // a form
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1//1 1//1 1//1\n", "line 4"},      // a//c form
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1 1/1 1/1\n", "line 4"},         // a/b form
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1\n", "line 4"},         // two corners
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        ObjData d = obj_parse(c.text, "models/bad.obj");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(d.vertex_count, 0u) << c.text;
+        EXPECT_EQ(d.vertices, nullptr);
+        EXPECT_NE(err.find("models/bad.obj"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    }
+}
+
+TEST(ObjParse, OverlongLinesAreCutNotOverrun) {
+    std::string text = "v 1 2 3" + std::string(500, ' ') + "4\nv 0 0 0\nv 0 0 0\nvt 0 0\nvn 0 1 0\n"
+                       "# " + std::string(1000, 'x') + "\nf 1/1/1 2/1/1 3/1/1\n";
+    ObjData d = obj_parse(text.c_str(), "long");
+    ASSERT_EQ(d.vertex_count, 3u);
+    EXPECT_FLOAT_EQ(d.vertices[2], 3.0f);
+    obj_free(&d);
+}
+
+}  // namespace
