@@ -85,12 +85,18 @@ void pool_destroy(Pool* pool) {
 }
 
 void pool_destroy_all() {
+    // A pool record may itself live inside another pool's storage (a layout
+    // holds its element pool), so every record is read and zeroed before any
+    // storage is freed.
+    uint8_t* storage[2 * POOL_REGISTRY_CAPACITY];
+    int n = 0;
     for (int i = 0; i < pool_registry.count; i++) {
         Pool* pool = pool_registry.pools[i];
-        free(pool->items);
-        free(pool->used);
+        storage[n++] = pool->items;
+        storage[n++] = pool->used;
         memset(pool, 0, sizeof *pool);
         pool_registry.pools[i] = nullptr;
     }
+    for (int i = 0; i < n; i++) free(storage[i]);
     pool_registry.count = 0;
 }
