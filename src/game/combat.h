@@ -1,0 +1,17 @@
+// combat.h: bullets and their hits, damage and kills, the player's death,
+// and the hit-particle ring.
+#pragma once
+#include "game/state.h"
+
+// Step 22: moves bullets, removes those off the map, applies hits.
+void bullets_step();
+
+// Damages an enemy; a hit that is not below its hp kills it (score, kill
+// count, diamond, particles, release).
+void damage_enemy(Enemy* enemy, float damage);
+
+// Ends the run: slow-down, explosion, best score saved, texts updated.
+void player_die();
+
+// Step 12: ages, moves and fades the hit particles.
+void hit_particles_step(float dt);

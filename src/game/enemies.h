@@ -1,0 +1,26 @@
+// enemies.h: enemy motion and fire, spawning outside the view, the nearest
+// enemy and contact with the player.
+#pragma once
+#include <cstdint>
+
+#include "game/state.h"
+
+// Score of a kill per enemy type.
+constexpr uint32_t SCORE_BY_TYPE[ENEMY_TYPE_COUNT] = {20, 50, 100, 150, 300, 1000, 500};
+
+// Spawn weights per type from the current level.
+void update_spawn_weights();
+
+// Step 18.
+void enemies_move_and_fire();
+
+// Step 19.
+void enemies_spawn();
+
+// Step 20, first half: the nearest enemy within screen_w / 2 units (first in
+// slot order on ties), or null; its distance goes to *distance.
+Enemy* find_nearest_enemy(float* distance);
+
+// Step 20, second half: ramming. Returns true when the nearest enemy was
+// destroyed by the contact (it then no longer counts as nearest).
+bool enemy_contact(Enemy* nearest);

@@ -1,0 +1,31 @@
+// progression.h: experience levels, the level-up choice, upgrade texts and
+// the confetti.
+#pragma once
+#include <cstdint>
+
+#include "game/state.h"
+
+constexpr int XP_STEP_COUNT = 48;
+constexpr float CONFETTI_GRAVITY = 400.0f;  // points per second squared
+
+// 0, then 60 + 20k for k = 1..47.
+extern const uint16_t XP_STEPS[XP_STEP_COUNT];
+
+void build_xp_tables();
+
+// Loads xp_level_start, xp_needed and xp_next_threshold for `level`; levels
+// past the last table entry reuse it.
+void load_level_entries(uint16_t level);
+
+void level_up();
+
+struct UpgradeTexts {
+    char gain[128];   // e.g. "+20%"
+    char word1[128];  // e.g. "Bullet"
+    char word2[128];  // e.g. "Damage"
+};
+UpgradeTexts upgrade_texts(uint8_t kind);
+
+void apply_upgrade(uint8_t kind);
+void close_level_up();
+void confetti_step(float dt);

@@ -1,0 +1,28 @@
+// save.h: the three saved files beside the program: "migration_id" (1 byte,
+// always 1), "skin" (model, colour) and "best_score" (8 bytes little-endian).
+//
+// Files are replaced crash-safely: written to a temporary file in the same
+// directory, flushed, then renamed over the old one. A failed write prints one
+// message and the game goes on.
+#pragma once
+#include <cstdint>
+
+// Writes "migration_id" = 1 unless it already holds 1.
+void save_migrate();
+
+// Reads "skin" into game.skin_model / skin_color. Returns true when the file
+// existed. A file shorter than 2 bytes or with out-of-range values is
+// ignored (defaults stay) but still counts as existing.
+bool save_load_skin();
+
+// Reads "best_score" into game.best_score; missing or short files give 0.
+void save_load_best_score();
+
+bool save_write_skin();
+bool save_write_best_score();
+
+// Writes `size` bytes to `name` beside the program, crash-safely.
+bool save_write_file(const char* name, const void* data, uint32_t size);
+
+// Forgets the version read this run, as at program start (for tests).
+void save_reset_for_tests();

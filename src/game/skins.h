@@ -1,0 +1,32 @@
+// skins.h: the skin catalogue (models, unlock scores, perks, colours) and
+// the skins popup's per-frame step: its timers and button positions.
+#pragma once
+#include <cstdint>
+
+#include "engine/types.h"
+#include "game/state.h"
+
+constexpr uint32_t SKIN_UNLOCK_SCORES[SKIN_MODEL_COUNT] = {0, 20000, 50000, 100000};
+constexpr Rgb SKIN_COLORS[SKIN_COLOR_COUNT] = {
+    {255, 80, 80}, {255, 128, 0}, {255, 255, 0},  {80, 255, 80},  {0, 255, 255},  {0, 128, 255},
+    {80, 80, 255}, {128, 128, 255}, {255, 80, 255}, {255, 80, 128}, {255, 255, 255}, {80, 80, 80},
+};
+
+struct SkinsPopup {
+    float appear_timer;           // seconds of slide-in left
+    float disappear_timer;        // seconds of slide-out left
+    float model_highlight_timer;  // seconds since the model was picked
+    float color_highlight_timer;
+    Vec2 model_button_centres[SKIN_MODEL_COUNT];  // logical pixels
+    Vec2 color_button_centres[SKIN_COLOR_COUNT];
+    uint8_t skin_model_before;    // the skin when the popup opened
+    uint8_t skin_color_before;
+};
+extern SkinsPopup skins_popup;
+
+// Step 6 of game_update while the popup is open (real dt).
+void skins_step(float dt);
+
+// 0 hidden .. 1 shown, and its ease-out e = 1 - (1 - p)^2.
+float skins_progress();
+float skins_eased();

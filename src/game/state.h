@@ -1,0 +1,260 @@
+// state.h: GameState, the one record that holds a run and the world, and the
+// entity records kept in its pools and rings.
+//
+// World conventions: the ground is the plane y = 0 spanned by x and z, one
+// tile is one unit, the map is centred on the origin, and every tank,
+// bullet and pickup lives at height 0.5. Headings are degrees: heading h
+// faces the ground direction (cos(h + 180), sin(h + 180)) in (x, z), so
+// heading 0 faces -x and -90 faces +z. Screen right is +x, screen down +z.
+#pragma once
+#include <cstdint>
+
+#include "engine/pool.h"
+#include "engine/types.h"
+#include "game/tunables.h"
+
+// Pool and ring capacities; every addition checks for room and is skipped
+// when the store is full.
+constexpr int BULLET_CAPACITY = 100;
+constexpr int ENEMY_CAPACITY = 300;
+constexpr int DIAMOND_CAPACITY = 300;
+constexpr int BOMB_CAPACITY = 3;
+constexpr int HEAL_CAPACITY = 3;
+constexpr int MAGNET_CAPACITY = 3;
+constexpr int HIT_PARTICLE_CAPACITY = 1000;   // ring: live particles are never overwritten
+constexpr int PICKUP_PARTICLE_CAPACITY = 100; // ring: likewise
+constexpr int CONFETTI_CAPACITY = 300;
+constexpr int LEVEL_TABLE_SIZE = 1000;        // levels past the last entry reuse it
+constexpr int GROUND_DETAIL_COUNT = 25;
+constexpr int UPGRADE_KIND_COUNT = 10;
+constexpr int SKIN_MODEL_COUNT = 4;
+constexpr int SKIN_COLOR_COUNT = 12;
+
+enum UpgradeKind : uint8_t {
+    UPGRADE_BULLET_DAMAGE = 0,
+    UPGRADE_BULLET_SPEED = 1,
+    UPGRADE_FIRE_RATE = 2,
+    UPGRADE_RANGE = 3,
+    UPGRADE_MOVE_SPEED = 4,
+    UPGRADE_MAX_HEALTH = 5,
+    UPGRADE_BOMB_DAMAGE = 6,
+    UPGRADE_BOMB_RANGE = 7,
+    UPGRADE_MAGNET_DURATION = 8,
+    UPGRADE_MAGNET_RANGE = 9,
+};
+
+struct Enemy {
+    Vec3 position;
+    Vec3 direction;       // unit vector toward the player, refreshed every playing frame
+    float move_speed;     // units per second
+    float target_heading; // heading_of(direction)
+    float heading;        // drawn hull heading, turned toward target_heading
+    float max_hp;
+    float hp;
+    float blink_timer;    // seconds of hit blink left
+    uint8_t type;         // 0..6
+    float fire_timer;     // seconds to the next shot; stays 0 for types that never fire
+};
+
+struct Bullet {
+    Vec3 position;
+    Vec3 direction;  // unit
+    float speed;     // units per second
+    float heading;   // for drawing
+    uint8_t owner;   // 0 = the player's, else the type of the enemy that fired it
+};
+
+struct Diamond {
+    Vec3 position;
+    float remove_timer;  // 0 while collectable, positive while vanishing
+};
+
+struct Bomb {
+    Vec3 position;
+    float appear_timer;
+};
+
+struct Heal {
+    Vec3 position;
+    float appear_timer;
+    float remove_timer;  // 0 while collectable
+};
+
+struct Magnet {
+    Vec3 position;
+    float appear_timer;
+};
+
+struct BombArea {
+    uint8_t visible;
+    Vec3 position;         // the bomb's x and z, y = 0.02
+    float appear_timer;
+    float disappear_timer;
+};
+
+struct HitParticle {
+    Vec3 position;
+    Vec3 velocity;
+    float t;               // seconds lived
+    float duration;
+    float size;
+    float start_size;
+    float end_size;
+    Rgb color;
+    Rgb start_color;
+    Rgb end_color;
+    float alpha;           // 0..255
+    uint8_t active;
+    float rotation;        // degrees
+    float rotation_speed;  // degrees per second
+};
+
+struct PickupParticle {
+    Vec3 position;
+    Vec3 velocity;
+    Vec3 start_velocity;
+    Vec3 end_velocity;     // always zero: sparkles slow to a stop
+    float t;
+    float duration;
+    float size;
+    float start_size;
+    float end_size;
+    Rgb color;
+    Rgb start_color;
+    Rgb end_color;
+    float alpha;           // 0..255
+    uint8_t active;
+    float rotation;
+    float rotation_speed;
+};
+
+struct ConfettiPiece {
+    float x, y;            // screen points, y down
+    float vx, vy;          // points per second
+    float t, duration;     // seconds
+    float size, start_size;
+    Rgb color;
+    uint8_t active;
+    float rotation;        // degrees
+    float rotation_speed;  // degrees per second
+};
+
+struct GroundDetail {
+    Vec3 position;          // tile column as x, 0.01, tile row as z
+    uint8_t quarter_turns;  // 0..4
+    uint8_t alpha;          // 32..128; 0 = empty slot
+};
+
+using Continuation = void (*)();
+
+struct GameState {
+    // Phase flags (0 or 1)
+    uint8_t in_lobby;
+    uint8_t skins_open;
+    uint8_t skins_ready;
+    uint8_t skins_closing;
+    uint8_t paused;
+    uint8_t level_up_open;
+    uint8_t level_up_ready;
+    uint8_t game_over;
+    uint8_t death_done;
+    uint8_t game_over_ready;
+    uint8_t pause_button_active;  // only in frames in which the world played
+    uint8_t interlude_done;
+
+    // Phase timers, seconds
+    float level_up_appear_timer;
+    float death_timer;
+    float game_over_appear_timer;
+    float slow_motion_timer;
+    float camera_shake_timer;
+    float run_time;  // seconds of active play, never reset
+    float world_dt;  // the scaled step of the current frame
+
+    // Player
+    Vec3 player_pos;
+    Vec3 camera_focus;  // player_pos after each playing frame
+    float hull_angle, hull_target_angle;
+    float turret_angle, turret_target_angle;
+    float player_hp;
+    float player_blink_timer;
+    float fire_timer;
+    Vec3 steer_dir;     // y always 0
+
+    // Input (set by the presentation's input handlers)
+    uint8_t move_up, move_left, move_down, move_right;
+    uint8_t joystick_active;
+    Vec2 joystick_origin;  // logical screen points
+    Vec2 joystick_grab;
+
+    // Progression
+    uint16_t level;
+    uint32_t xp;
+    uint32_t xp_level_start;
+    uint32_t xp_needed;
+    uint32_t xp_next_threshold;
+    float xp_bar_value;   // shown fraction, tweened toward xp_bar_target
+    float xp_bar_target;
+    uint64_t score;
+    uint64_t best_score;
+    uint16_t kills_by_type[ENEMY_TYPE_COUNT];
+    uint8_t upgrade_levels[UPGRADE_KIND_COUNT];
+    uint8_t level_up_option_a;
+    uint8_t level_up_option_b;
+    uint32_t xp_level_start_table[LEVEL_TABLE_SIZE];
+    uint32_t xp_needed_table[LEVEL_TABLE_SIZE];
+    uint32_t xp_threshold_table[LEVEL_TABLE_SIZE];
+
+    // Skin
+    uint8_t skin_model;  // 0..3
+    uint8_t skin_color;  // 0..11
+
+    // Spawning
+    float enemy_spawn_timer;
+    float spawn_radius;
+    float spawn_weights[ENEMY_TYPE_COUNT];
+    float spawn_weight_total;
+
+    // Pickups
+    float bomb_spawn_timer;
+    float heal_spawn_timer;
+    float magnet_spawn_timer;
+    float magnet_timer;   // seconds of magnet effect left
+    float diamond_spin;   // degrees
+    BombArea bomb_area;
+
+    // Geometry
+    float move_min_x, move_max_x, move_min_z, move_max_z;
+    float view_min_x, view_max_x, view_min_z, view_max_z;
+    float* water_vertices;        // x, y, z per vertex, heap
+    uint32_t water_vertex_count;
+    float water_time;
+    GroundDetail ground_details[GROUND_DETAIL_COUNT];
+
+    // Pools and rings
+    Pool bullet_pool;
+    Pool enemy_pool;
+    Pool diamond_pool;
+    Pool bomb_pool;
+    Pool heal_pool;
+    Pool magnet_pool;
+    HitParticle hit_particles[HIT_PARTICLE_CAPACITY];
+    uint16_t hit_particle_next;
+    uint8_t hit_particles_active;
+    PickupParticle pickup_particles[PICKUP_PARTICLE_CAPACITY];
+    uint16_t pickup_particle_next;
+    uint8_t pickup_particles_active;
+    ConfettiPiece confetti[CONFETTI_CAPACITY];
+    uint8_t confetti_active;
+
+    // Flow (interlude gate)
+    double last_interlude_time;        // seconds since start-up
+    Continuation pending_continuation;
+};
+
+extern GameState game;
+
+// Creates the six pools (in the fixed order) when they do not exist yet.
+void game_create_pools();
+// Destroys the six pools in creation order.
+void game_destroy_pools();

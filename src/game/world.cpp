@@ -1,0 +1,213 @@
+// world.cpp: game_update and its time scale, the view rectangle, the water
+// and lobby animations, and reset_run.
+#include "game/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "game/combat.h"
+#include "game/enemies.h"
+#include "game/flow.h"
+#include "game/pickups.h"
+#include "game/player.h"
+#include "game/progression.h"
+#include "game/skins.h"
+#include "game/texts.h"
+#include "engine/files.h"
+
+namespace {
+
+constexpr float LOBBY_TURRET_SPIN = 45.0f;  // degrees per second
+
+float normalise_once(float a) {
+    if (a < -180.0f) return a + 360.0f;
+    if (a > 180.0f) return a - 360.0f;
+    return a;
+}
+
+// Time scale step 1: the slow-motion ramp after a level-up choice or a blast.
+void scale_for_slow_motion(float dt) {
+    GameState& g = game;
+    if (g.slow_motion_timer > 0.0f) {
+        g.slow_motion_timer = std::max(g.slow_motion_timer - dt, 0.0f);
+        g.world_dt = dt * (1.0f - g.slow_motion_timer / tunables.slow_motion_duration);
+    } else {
+        g.world_dt = dt;
+    }
+}
+
+// Time scale step 2: the death slow-down, then the frozen game-over screen.
+void scale_for_game_over() {
+    GameState& g = game;
+    if (!g.game_over) return;
+    if (!g.death_done) {
+        g.death_timer -= g.world_dt;
+        if (g.death_timer <= 0.0f) {
+            g.death_timer = 0.0f;
+            g.death_done = 1;
+            g.world_dt = 0.0f;
+        } else {
+            g.world_dt = g.world_dt * (g.death_timer / tunables.game_over_death_duration) * 0.5f;
+        }
+    } else if (!g.game_over_ready) {
+        g.game_over_appear_timer -= g.world_dt;
+        if (g.game_over_appear_timer <= 0.0f) g.game_over_ready = 1;
+        g.world_dt = 0.0f;
+    }
+}
+
+void lobby_animation(float dt) {
+    GameState& g = game;
+    const Tunables& t = tunables;
+    g.hull_angle = turn_toward(g.hull_angle, g.hull_target_angle, t.player_rotation_speed * dt);
+    g.turret_target_angle = normalise_once(g.turret_target_angle + LOBBY_TURRET_SPIN * dt);
+    g.turret_angle =
+        turn_toward(g.turret_angle, g.turret_target_angle, t.player_top_rotation_speed * dt);
+}
+
+}  // namespace
+
+float heading_of(float dx, float dz) {
+    float h = float(std::atan2(dz, dx) * 180.0 / M_PI) - 180.0f;
+    return normalise_once(h);
+}
+
+float turn_toward(float current, float target, float step) {
+    float t = target;
+    if (t - current < -180.0f) t += 360.0f;
+    if (t - current > 180.0f) t -= 360.0f;
+    if (t > current) current = std::min(current + step, t);
+    else current = std::max(current - step, t);
+    return normalise_once(current);
+}
+
+void compute_view_rect() {
+    GameState& g = game;
+    const Tunables& t = tunables;
+    float range = shoot_radius_at(g.upgrade_levels[UPGRADE_RANGE]);
+    float e = t.iso_ortho[0] + (range - t.bullet_shoot_radius) * 0.5f;
+    float half_x, half_z;
+    if (screen_h > screen_w) {
+        half_x = e;
+        half_z = e / screen_w * screen_h * t.frustum_z_scale;
+    } else {
+        half_x = e / screen_h * screen_w;
+        half_z = e * t.frustum_z_scale;
+    }
+    g.view_min_x = g.player_pos.x - half_x;
+    g.view_max_x = g.player_pos.x + half_x;
+    g.view_min_z = g.player_pos.z - half_z;
+    g.view_max_z = g.player_pos.z + half_z;
+}
+
+void water_step(float dt) {
+    GameState& g = game;
+    const Tunables& t = tunables;
+    g.water_time += dt;
+    for (uint32_t i = 0; i < g.water_vertex_count; i++) {
+        float* v = &g.water_vertices[i * 3];
+        double phase = double(v[0] + v[2]) * t.water_roughness + double(t.water_speed) * g.water_time;
+        v[1] = float((std::sin(phase) + 1.0) * t.water_amplitude);
+    }
+}
+
+void game_update(float dt) {
+    GameState& g = game;
+    game_clock_advance(dt);
+
+    // 1. A continuation held for an interlude runs once the interlude is done.
+    if (g.interlude_done) {
+        g.interlude_done = 0;
+        g.last_interlude_time = game_clock();
+        Continuation next = g.pending_continuation;
+        g.pending_continuation = nullptr;
+        if (next) next();
+    }
+    compute_view_rect();                       // 2
+    water_step(dt);                            // 3
+    g.pause_button_active = 0;                 // 4
+    if (g.in_lobby) lobby_animation(dt);       // 5
+    if (g.skins_open) skins_step(dt);          // 6
+    if (g.in_lobby) return;                    // 7
+
+    scale_for_slow_motion(dt);                 // 8
+    if (g.level_up_open && !g.level_up_ready) {  // 9
+        g.level_up_appear_timer -= g.world_dt;
+        if (g.level_up_appear_timer <= 0.0f) {
+            g.level_up_ready = 1;
+            tween_cancel(&g.xp_bar_value);
+            g.xp_bar_value = g.xp_bar_target =
+                float(g.xp - g.xp_level_start) / float(g.xp_needed);
+        }
+    }
+    scale_for_game_over();                     // 10
+    confetti_step(dt);                         // 11
+    hit_particles_step(g.game_over ? dt : g.world_dt);  // 12
+    pickup_particles_step(g.world_dt);         // 13
+    if (g.camera_shake_timer > 0.0f) g.camera_shake_timer -= g.world_dt;  // 14
+    if (g.game_over || g.level_up_open || g.paused) return;               // 15
+
+    g.run_time += g.world_dt;                  // 16
+    g.pause_button_active = 1;
+    player_steer_and_move();                   // 17
+    enemies_move_and_fire();                   // 18
+    enemies_spawn();                           // 19
+    float distance = 0.0f;                     // 20
+    Enemy* nearest = find_nearest_enemy(&distance);
+    if (enemy_contact(nearest)) nearest = nullptr;
+    if (g.game_over) return;
+    player_aim(nearest, distance);             // 21
+    bullets_step();                            // 22
+    if (g.game_over) return;
+    // A bullet may have destroyed the nearest enemy: its slot is then free.
+    if (nearest && !pool_slot_used(&g.enemy_pool, int(nearest - pool_at<Enemy>(&g.enemy_pool, 0))))
+        nearest = nullptr;
+    player_fire(nearest, distance);            // 23
+    diamonds_step();                           // 24
+    g.diamond_spin += tunables.diamond_rotation_speed * g.world_dt;  // 25
+    bombs_step();                              // 26, 27
+    heals_step();                              // 28
+    magnets_step();                            // 29, 30
+}
+
+void reset_run() {
+    GameState& g = game;
+    g.game_over = g.game_over_ready = g.death_done = 0;
+    for (Pool* p : {&g.bullet_pool, &g.enemy_pool, &g.diamond_pool, &g.bomb_pool, &g.heal_pool,
+                    &g.magnet_pool})
+        pool_clear(p);
+    tween_cancel(&g.xp_bar_value);
+    g.player_blink_timer = 0.0f;
+    std::fill(std::begin(g.kills_by_type), std::end(g.kills_by_type), 0);
+    std::fill(std::begin(g.upgrade_levels), std::end(g.upgrade_levels), 0);
+    g.bomb_area = BombArea{};
+    g.player_pos = g.camera_focus = {0.0f, 0.5f, 0.0f};
+    g.magnet_timer = 0.0f;
+    g.hull_angle = g.hull_target_angle = g.turret_target_angle = g.turret_angle = -90.0f;
+
+    g.score = 0;
+    char text[128];
+    format_into(text, sizeof text, "Score: %d", 0);
+    game_set_text(GameText::score, text);
+
+    g.level = 1;
+    load_level_entries(g.level);
+    g.xp = 0;
+    g.xp_bar_target = g.xp_bar_value = 0.0f;
+    format_into(text, sizeof text, "Level %d", 1);
+    game_set_text(GameText::level, text);
+
+    update_spawn_weights();
+    g.player_hp = max_health_at(0);
+    g.bomb_spawn_timer = tunables.bomb_spawn_interval;
+    g.heal_spawn_timer = tunables.heal_spawn_interval;
+    g.magnet_spawn_timer = tunables.magnet_spawn_interval;
+    g.spawn_radius = 0.0f;
+    format_into(text, sizeof text, "Best Score: %llu", (unsigned long long)g.best_score);
+    game_set_text(GameText::lobby_best, text);
+    g.in_lobby = 1;
+}

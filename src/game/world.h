@@ -1,0 +1,23 @@
+// world.h: the per-frame driver, the world's time scale, the view rectangle,
+// the water and lobby animations, and the reset between runs.
+#pragma once
+#include "game/state.h"
+
+// atan2(dz, dx) in degrees minus 180, normalised once into [-180, 180].
+float heading_of(float dx, float dz);
+
+// Turns `current` toward `target` by at most `step` degrees along the short
+// way, stopping on the target; the result is normalised once.
+float turn_toward(float current, float target, float step);
+
+// The ground rectangle the game camera shows, around the player.
+void compute_view_rect();
+
+// Wave heights of the water strip for the real time step dt.
+void water_step(float dt);
+
+// The update hook: the fixed sequence of steps for one frame.
+void game_update(float dt);
+
+// Puts the world back into the lobby for a new run.
+void reset_run();

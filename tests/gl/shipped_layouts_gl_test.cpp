@@ -1,0 +1,100 @@
+// The shipped layout scripts: every name the game looks up is present, no
+// script reports an error, and each screen is saved as a picture to review.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "gl/gl_test_util.h"
+#include "layout/layout.h"
+#include "render/draw2d.h"
+#include "render/label.h"
+
+namespace {
+
+struct Expected {
+    const char* file;
+    std::vector<const char*> placeholders;
+    std::vector<const char*> labels;
+};
+
+const Expected SHIPPED[] = {
+    {"game_over.lua", {"continue_button", "#e1", "#e2", "#e2b", "#e3"}, {"#s1", "#e4"}},
+    {"level_up.lua", {"left_button", "right_button", "#14", "#24"},
+     {"#11", "#12", "#13", "#21", "#22", "#23"}},
+    {"pause.lua", {"resume_button"}, {}},
+    {"lobby.lua", {"play_button", "skins_button"}, {"Best Score", "Tap to change tank"}},
+    {"skins.lua", {"popup_area"}, {}},
+    {"skins_button.lua", {"done_button"}, {}},
+    {"skins_locked_text.lua", {}, {"#1"}},
+};
+
+class ShippedLayouts : public Gl2dTest {
+protected:
+    void SetUp() override {
+        Gl2dTest::SetUp();
+        for (const char* panel : {"s9_rect.png", "s9_stroke.png", "s9_button.png"})
+            sprite9_create(panel, 16);
+    }
+    void TearDown() override {
+        for (const char* panel : {"s9_rect.png", "s9_stroke.png", "s9_button.png"})
+            sprite9_free(panel);
+        Gl2dTest::TearDown();
+    }
+};
+
+TEST_F(ShippedLayouts, LoadCleanlyWithEveryNameTheGameLooksUp) {
+    mkdir("../screenshots", 0755);
+    for (const Expected& e : SHIPPED) {
+        testing::internal::CaptureStderr();
+        Layout* l = layout_load(e.file);
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(err, "") << e.file;
+        for (const char* name : e.placeholders) {
+            Vec2 c, s;
+            EXPECT_TRUE(layout_placeholder_rect(l, name, &c, &s)) << e.file << ": " << name;
+        }
+        for (const char* text : e.labels)
+            EXPECT_NE(layout_find_label(l, text), nullptr) << e.file << ": " << text;
+
+        // Buttons lie on screen in portrait and in landscape.
+        for (auto [w, h] : {std::pair{540.0f, 960.0f}, {960.0f, 540.0f}}) {
+            float sw = screen_w, sh = screen_h;
+            screen_w = w, screen_h = h;
+            for (const char* name : e.placeholders) {
+                if (name[0] == '#') continue;
+                Vec2 c, s;
+                layout_placeholder_rect(l, name, &c, &s);
+                EXPECT_GE(c.x - s.x / 2, 0) << e.file << " " << name << " at " << w << "x" << h;
+                EXPECT_LE(c.x + s.x / 2, w) << e.file << " " << name << " at " << w << "x" << h;
+                EXPECT_GE(c.y - s.y / 2, 0) << e.file << " " << name << " at " << w << "x" << h;
+                EXPECT_LE(c.y + s.y / 2, h) << e.file << " " << name << " at " << w << "x" << h;
+            }
+            screen_w = sw, screen_h = sh;
+        }
+
+        begin_2d();
+        layout_draw(l);
+        std::string shot = std::string("../screenshots/layout_") + e.file + ".png";
+        EXPECT_TRUE(harness_save_png(shot.c_str()));
+        layout_free(l);
+    }
+}
+
+TEST_F(ShippedLayouts, DoneButtonLiesInsideThePopupArea) {
+    Layout* popup = layout_load("skins.lua");
+    Layout* footer = layout_load("skins_button.lua");
+    Vec2 pc, ps, dc, ds;
+    ASSERT_TRUE(layout_placeholder_rect(popup, "popup_area", &pc, &ps));
+    ASSERT_TRUE(layout_placeholder_rect(footer, "done_button", &dc, &ds));
+    EXPECT_GE(dc.x - ds.x / 2, pc.x - ps.x / 2);
+    EXPECT_LE(dc.x + ds.x / 2, pc.x + ps.x / 2);
+    EXPECT_GE(dc.y - ds.y / 2, pc.y - ps.y / 2);
+    EXPECT_LE(dc.y + ds.y / 2, pc.y + ps.y / 2);
+    layout_free(popup);
+    layout_free(footer);
+}
+
+}  // namespace
