@@ -3,7 +3,7 @@
 The icons are shown three times enlarged with nearest filtering, so they are
 drawn hard-edged: a pixel belongs to a shape when its centre lies inside the
 shape's distance function. Every shape gets its own one-pixel dark outline
-(drawn before the fill, so a later part outlines itself against an earlier
+(drawn before the fill, so a later piece outlines itself against an earlier
 one) and a three-tone shading: a light rim facing the upper left, a dark rim
 facing the lower right and the mid tone in between.
 """
@@ -150,7 +150,7 @@ def icon_bullet_damage(cell):
 
 
 def icon_bullet_speed(cell):
-    speed_lines(cell, [(3.0, 9.0, 10.5), (2.0, 10.0, 16.5), (3.0, 9.0, 22.5)])
+    speed_lines(cell, [(4.5, 9.0, 10.5), (3.5, 10.0, 16.5), (4.5, 9.0, 22.5)])
     bullet(cell, 20.0, 16.5, 90.0, length=20.0, width=9.0)
 
 
@@ -172,9 +172,9 @@ def icon_range(cell):
 
 
 def icon_move_speed(cell):
-    speed_lines(cell, [(2.0, 7.0, 12.5), (1.5, 8.0, 18.5), (2.0, 7.0, 24.5)])
+    speed_lines(cell, [(3.5, 7.0, 12.5), (3.0, 7.5, 18.5), (3.5, 7.0, 24.5)])
     # A small tank in side view driving right.
-    cell.shape(segment(16.0, 10.5, 29.5, 10.5, 1.3), DARK, shade=False)  # barrel
+    cell.shape(segment(16.0, 10.5, 28.5, 10.5, 1.3), DARK, shade=False)  # barrel
     cell.shape(round_rect(13.0, 6.5, 22.0, 13.5, 2.5, 0.5), GREEN)      # turret
     cell.shape(polygon([(9.5, 13.0), (28.0, 13.0), (29.5, 19.0), (9.5, 19.0)]), GREEN)  # hull
     cell.shape(round_rect(9.0, 19.0, 29.5, 27.5, 4.0), DARK)            # track
@@ -200,13 +200,13 @@ def icon_bomb_damage(cell):
 
 
 def icon_bomb_radius(cell):
-    cx, cy = 16.0, 16.5
+    cx, cy = 16.0, 16.0
     # Two broken rings spreading out from the bomb.
     gaps = union(box(-1, cy - 1.2, 33, cy + 1.2), box(cx - 1.2, -1, cx + 1.2, 33))
     for r, w in ((13.2, 1.0), (9.8, 1.0)):
         ring_d = subtract(outline_band(circle(cx, cy, r), -w, w), rotated(gaps, cx, cy, 45.0))
         cell.shape(ring_d, ORANGE, shade=False)
-    bomb(cell, 15.0, 17.5, 6.0)
+    bomb(cell, 15.0, 17.0, 6.0)
 
 
 def icon_magnet_duration(cell):

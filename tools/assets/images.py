@@ -13,9 +13,8 @@ them (usually white) instead of black.
 import math
 
 import image_icons
-from image_raster import (Lcg, Raster, box, circle, coverage, ellipse, intersect,
-                          outline_band, polygon, ring, round_rect, rotated, segment,
-                          smoothstep, subtract, union)
+from image_raster import (Lcg, Raster, circle, ellipse, intersect, outline_band,
+                          polygon, ring, round_rect, segment, smoothstep, subtract)
 
 WHITE = (255, 255, 255)
 
@@ -123,7 +122,7 @@ def player_particle():
     img.paint_field(glow)
     pts = []
     steps = 96
-    radius = 15.0
+    radius = 14.2
     for k in range(steps):
         t = 2.0 * math.pi * k / steps
         ct, st = math.cos(t), math.sin(t)
@@ -245,49 +244,52 @@ def ground_details():
     """Top-down ground decal: grass tufts, pebbles and two small flowers.
 
     Seen from above so that quarter turns never stand anything on its head.
-    Everything stays well inside the tile so its square edge never shows.
+    The tile shows about 34 pixels wide, so the decal is 32 x 32 and keeps
+    three clear pixels to every edge: the square tile border never shows.
     """
     size = 32
     img = Raster(size, size)
     rng = Lcg(0x6A0D)
     c = size * 0.5
-    # A faint patch of darker grass grounding the cluster, fading out early.
-    img.paint_field(lambda x, y: (70, 120, 45, 0.35 * (1.0 - smoothstep(4.0, 12.0, math.hypot(x - c, y - c)))))
-    dark = (48, 104, 36)
-    mid = (82, 148, 56)
-    tip = (176, 222, 120)
+    # A faint patch of darker grass under the cluster, fading out early.
+    img.paint_field(lambda x, y: (60, 110, 40, 0.32 * (1.0 - smoothstep(5.0, 12.5, math.hypot(x - c, y - c)))))
+    dark = (34, 84, 28)
+    mid = (58, 124, 40)
+    tip = (150, 208, 92)
 
     def tuft(cx, cy, blades, length):
         for k in range(blades):
-            a = 2.0 * math.pi * k / blades + rng.range(-0.35, 0.35)
-            ln = length * rng.range(0.7, 1.1)
+            a = 2.0 * math.pi * k / blades + rng.range(-0.3, 0.3)
+            ln = length * rng.range(0.75, 1.1)
             ex, ey = cx + math.cos(a) * ln, cy + math.sin(a) * ln
-            img.fill(segment(cx, cy, ex, ey, 0.9, 0.25), lambda x, y, d, ex=ex, ey=ey, ln=ln:
-                     tip if math.hypot(x - ex, y - ey) < ln * 0.3 else mid)
-        img.fill(circle(cx, cy, 1.4), dark)
 
-    tuft(11.0, 12.5, 7, 5.0)
-    tuft(20.5, 19.5, 8, 5.5)
-    tuft(13.5, 22.0, 5, 3.6)
+            def colour(x, y, d, ex=ex, ey=ey, ln=ln):
+                return tip if math.hypot(x - ex, y - ey) < ln * 0.35 else mid
+            img.fill(segment(cx, cy, ex, ey, 1.1, 0.3), colour)
+        img.fill(circle(cx, cy, 1.8), dark)
+
+    tuft(10.5, 12.0, 8, 6.0)
+    tuft(21.0, 19.5, 9, 6.5)
+    tuft(12.0, 22.5, 6, 4.5)
 
     def pebble(cx, cy, rx, ry, base):
-        img.fill(ellipse(cx + 0.6, cy + 0.7, rx, ry), (60, 90, 40), alpha=0.45)  # contact shade
+        img.fill(ellipse(cx + 0.7, cy + 0.8, rx, ry), (40, 70, 30), alpha=0.5)  # contact shade
         img.fill(ellipse(cx, cy, rx, ry), base)
-        hl = tuple(min(255, v + 40) for v in base)
-        img.fill(ellipse(cx - rx * 0.35, cy - ry * 0.35, rx * 0.4, ry * 0.35), hl)
+        hl = tuple(min(255, v + 45) for v in base)
+        img.fill(ellipse(cx - rx * 0.3, cy - ry * 0.35, rx * 0.45, ry * 0.4), hl)
 
-    pebble(21.5, 10.5, 2.2, 1.6, (150, 140, 122))
-    pebble(24.0, 12.5, 1.3, 1.0, (128, 116, 100))
-    pebble(8.0, 19.5, 1.5, 1.2, (140, 128, 110))
+    pebble(21.0, 9.5, 2.6, 1.9, (138, 126, 108))
+    pebble(24.5, 12.0, 1.5, 1.2, (118, 104, 88))
+    pebble(6.5, 18.5, 1.8, 1.4, (128, 116, 98))
 
     def flower(cx, cy, petal, centre):
         for k in range(5):
             a = 2.0 * math.pi * k / 5 + 0.3
-            img.fill(circle(cx + math.cos(a) * 1.3, cy + math.sin(a) * 1.3, 1.0), petal)
-        img.fill(circle(cx, cy, 0.8), centre)
+            img.fill(circle(cx + math.cos(a) * 1.5, cy + math.sin(a) * 1.5, 1.15), petal)
+        img.fill(circle(cx, cy, 0.9), centre)
 
-    flower(16.5, 9.0, (255, 255, 250), (255, 204, 60))
-    flower(25.0, 23.5, (255, 226, 90), (230, 130, 40))
+    flower(16.0, 7.5, (255, 255, 250), (255, 200, 50))
+    flower(25.0, 25.0, (255, 222, 80), (220, 110, 30))
     return img.encode(clear_rgb=(140, 200, 105))
 
 

@@ -100,6 +100,33 @@ class Tone:
         return self.side
 
 
+class Bands:
+    """One shade per band of a loft (walls between ring i and i + 1), another for the caps."""
+
+    def __init__(self, bands, cap):
+        self.bands = list(bands)
+        self.cap = cap
+
+    def __call__(self, normal, band, index, kind):
+        if kind != "side":
+            return resolve(self.cap, normal, band, index, kind)
+        return resolve(self.bands[min(band, len(self.bands) - 1)], normal, band, index, kind)
+
+
+class Alternate:
+    """Alternates two shades around a loft, for cut-gem facets."""
+
+    def __init__(self, even, odd, cap):
+        self.even = even
+        self.odd = odd
+        self.cap = cap
+
+    def __call__(self, normal, band, index, kind):
+        if kind != "side":
+            return resolve(self.cap, normal, band, index, kind)
+        return resolve(self.even if index % 2 == 0 else self.odd, normal, band, index, kind)
+
+
 def resolve(shade, normal, band=0, index=0, kind="side"):
     if isinstance(shade, str):
         return shade
