@@ -13,7 +13,9 @@ type 4 heavy gunner: teal tank with a big square turret and a raised howitzer.
 type 5 boss: broad gunmetal tank trimmed in gold, twin long cannons, red eye.
 type 6 hunter: magenta wedge with a steel ram spike, tusks and dorsal spines.
 """
-from model_mesh import Mesh, Tone
+import math
+
+from model_mesh import Bands, Mesh, Tone
 from model_parts import HUB, TRACK, cut_rect, gun, mirror_z, ngon, road_wheels, tracks
 
 BLACK = Tone(top="dark3", side="black", slope="dark4")
@@ -27,10 +29,12 @@ def scout():
     m = Mesh()
     red = Tone(top="red", side="red_mid", bottom="red_dark", slope="red_hi")
     tyre = Tone(top="dark2", side="dark3", bottom="black", slope="dark2")
+    # Octagonal tyres with a flat underside resting on the ground.
+    r = 0.125
+    y = -0.5 + r * math.cos(math.pi / 8)
     for x in (-0.25, 0.25):
         for s in (1.0, -1.0):
-            m.tube((x, -0.38, s * 0.19), (x, -0.38, s * 0.31), [0.12, 0.12], 8, tyre, "wheel",
-                   cap_shade="grey2")
+            m.tube((x, y, s * 0.19), (x, y, s * 0.31), [r, r], 8, tyre, "wheel", cap_shade="grey2")
     m.stack([(-0.42, -0.36, 0.36, -0.19, 0.19),
              (-0.30, -0.42, 0.38, -0.22, 0.22),
              (-0.22, -0.28, 0.32, -0.21, 0.21)], red, "chassis")
@@ -56,7 +60,7 @@ def raider():
     base = mirror_z([(-0.40, 0.03), (-0.18, 0.16), (0.34, 0.21), (0.40, 0.14)])
     m.stack_poly([(-0.44, base), (-0.33, outline), (-0.25, deck)], body, "hull")
     for s in (1.0, -1.0):
-        m.box(-0.36, 0.36, -0.5, -0.43, s * 0.16 - 0.025, s * 0.16 + 0.025, BLACK, "skid")
+        m.box(-0.28, 0.34, -0.5, -0.43, s * 0.16 - 0.025, s * 0.16 + 0.025, BLACK, "skid")
         m.tube((0.46, -0.34, s * 0.29), (-0.14, -0.34, s * 0.29), [0.065, 0.08, 0.08, 0.05],
                6, body, "engine", stations=[0.0, 0.1, 0.75, 1.0], cap_shade="dark2")
         m.tube((0.50, -0.34, s * 0.29), (0.44, -0.34, s * 0.29), [0.05, 0.05], 6, AMBER,
@@ -86,8 +90,8 @@ def brute():
     m.box(-0.08, 0.02, 0.05, 0.09, -0.14, -0.04, BLACK, "hatch")
     for s in (1.0, -1.0):
         m.box(-0.10, 0.30, -0.20, -0.04, s * 0.42, s * 0.47, plate, "side_plate")
-        m.tube((0.34, -0.08, s * 0.18), (0.34, 0.12, s * 0.18), [0.045, 0.045], 6, BLACK,
-               "stack")
+        m.tube((0.34, -0.08, s * 0.18), (0.34, 0.12, s * 0.18), [0.045, 0.045], 4, BLACK,
+               "stack", phase=0.0)
     # The plough: a raked blade across the whole front with three spikes.
     m.prism_z([(-0.60, -0.48), (-0.50, -0.48), (-0.45, -0.16), (-0.55, -0.12)], -0.5, 0.5,
               sand, "plough")
@@ -105,9 +109,9 @@ def gunner():
     m.stack([(-0.43, -0.43, 0.43, -0.22, 0.22),
              (-0.28, -0.46, 0.45, -0.26, 0.26),
              (-0.18, -0.30, 0.42, -0.22, 0.22)], body, "hull")
-    m.stack_poly([(-0.19, ngon(0.06, 0.0, 0.2, 0.18, 8)),
-                  (-0.06, ngon(0.07, 0.0, 0.15, 0.14, 8))], body, "turret")
-    gun(m, -0.1, -0.72, -0.12, 0.0, 0.03)
+    m.stack_poly([(-0.19, ngon(0.05, 0.0, 0.23, 0.2, 8)),
+                  (-0.06, ngon(0.07, 0.0, 0.17, 0.15, 8))], body, "turret")
+    gun(m, -0.14, -0.72, -0.12, 0.0, 0.032)
     gun(m, -0.64, -0.74, -0.12, 0.0, 0.042, label="muzzle")
     m.box(0.14, 0.24, -0.08, -0.03, -0.06, 0.06, Tone(top="lilac", side="purple_dark"), "hatch")
     for s in (1.0, -1.0):
@@ -120,7 +124,7 @@ def heavy_gunner():
     body = Tone(top="teal", side="teal_mid", bottom="teal_deep", slope="teal_hi")
     dark = Tone(top="teal_mid", side="teal_dark", bottom="teal_deep", slope="teal_mid")
     tracks(m, 0.55, 0.27, 0.45, -0.5, -0.25, 0.12)
-    road_wheels(m, (-0.34, -0.11, 0.11, 0.34), -0.39, 0.45, 0.07)
+    road_wheels(m, (-0.3, 0.0, 0.3), -0.39, 0.45, 0.075)
     m.stack([(-0.43, -0.50, 0.50, -0.27, 0.27),
              (-0.27, -0.54, 0.53, -0.42, 0.42),
              (-0.16, -0.38, 0.50, -0.34, 0.34)], body, "hull")
@@ -131,9 +135,9 @@ def heavy_gunner():
         m.box(-0.10, 0.30, -0.15, -0.01, s * 0.26, s * 0.31, dark, "cheek")
         m.box(-0.30, 0.40, -0.30, -0.24, s * 0.40, s * 0.46, dark, "fender")
     # The howitzer is raised a little, which sets this type apart at a glance.
-    m.tube((-0.18, -0.09, 0.0), (-0.66, 0.03, 0.0), [0.065, 0.065], 8, Tone(top="dark1",
+    m.tube((-0.18, -0.09, 0.0), (-0.66, 0.03, 0.0), [0.07, 0.07], 6, Tone(top="dark1",
            side="dark3", slope="dark2", bottom="black"), "howitzer")
-    m.tube((-0.58, 0.01, 0.0), (-0.72, 0.045, 0.0), [0.085, 0.085], 8, Tone(top="dark2",
+    m.tube((-0.58, 0.01, 0.0), (-0.72, 0.045, 0.0), [0.09, 0.09], 6, Tone(top="dark2",
            side="black", slope="dark3"), "muzzle")
     m.box(-0.30, -0.20, -0.15, -0.01, -0.11, 0.11, dark, "mantlet")
     m.tube((0.16, 0.03, 0.1), (0.16, 0.08, 0.1), [0.06, 0.055], 6, dark, "cupola")
@@ -145,26 +149,26 @@ def boss():
     body = Tone(top="steel", side="gunmetal", bottom="dark3", slope="silver")
     gold = Tone(top="yellow", side="gold_mid", bottom="gold_dark", slope="gold")
     tracks(m, 0.84, 0.44, 0.72, -0.5, -0.2, 0.16)
-    road_wheels(m, (-0.54, -0.18, 0.18, 0.54), -0.36, 0.72, 0.1, gold, sides=8)
     m.stack([(-0.44, -0.78, 0.78, -0.46, 0.46),
              (-0.22, -0.86, 0.84, -0.70, 0.70),
              (-0.16, -0.80, 0.84, -0.70, 0.70),
              (-0.06, -0.58, 0.78, -0.52, 0.52)], body, "hull")
     for s in (1.0, -1.0):
         m.box(-0.80, 0.80, -0.17, -0.13, s * 0.60, s * 0.73, gold, "fender_trim")
-        m.box(0.80, 0.90, -0.32, -0.22, s * 0.28 - 0.06, s * 0.28 + 0.06, BLACK, "exhaust")
-    m.stack_poly([(-0.08, ngon(0.06, 0.0, 0.46, 0.42, 10)),
-                  (0.06, ngon(0.06, 0.0, 0.46, 0.42, 10)),
-                  (0.16, ngon(0.10, 0.0, 0.34, 0.30, 10))], body, "turret")
-    m.stack_poly([(0.05, ngon(0.06, 0.0, 0.47, 0.43, 10)),
-                  (0.08, ngon(0.06, 0.0, 0.47, 0.43, 10))], gold, "turret_band")
+        # Armour skirts over the tracks with a gold lower edge.
+        m.prism_z([(-0.70, -0.36), (0.72, -0.36), (0.80, -0.22), (-0.78, -0.22)],
+                  s * 0.71, s * 0.75, body, "skirt")
+        m.box(-0.66, 0.68, -0.41, -0.35, s * 0.715, s * 0.745, gold, "skirt_edge")
+    # A gold bevel rings the turret roof, so the boss reads from straight above.
+    turret = [(-0.08, ngon(0.06, 0.0, 0.46, 0.42, 8)), (0.05, ngon(0.06, 0.0, 0.46, 0.42, 8)),
+              (0.15, ngon(0.09, 0.0, 0.33, 0.30, 8))]
+    m.stack_poly(turret, Bands([body, gold], body), "turret")
     m.stack_poly([(0.15, ngon(0.10, 0.0, 0.16, 0.14, 6)),
                   (0.22, ngon(0.10, 0.0, 0.12, 0.10, 6))], gold, "crown")
     for s in (1.0, -1.0):
-        gun(m, -0.30, -1.10, 0.0, s * 0.30, 0.06, sides=8)
-        gun(m, -0.36, -0.62, 0.0, s * 0.30, 0.075, sides=8, label="sleeve")
-        gun(m, -1.02, -1.16, 0.0, s * 0.30, 0.08, gold, sides=8, label="muzzle")
-        m.box(0.38, 0.41, 0.14, 0.44, s * 0.22, s * 0.25, BLACK, "antenna")
+        gun(m, -0.30, -1.06, 0.0, s * 0.30, 0.062)
+        gun(m, -1.0, -1.16, 0.0, s * 0.30, 0.082, gold, label="muzzle")
+    m.box(0.38, 0.41, 0.14, 0.44, 0.22, 0.25, BLACK, "antenna")
     m.box(-0.42, -0.36, 0.02, 0.10, -0.07, 0.07, RED_GLOW, "eye")
     return m
 

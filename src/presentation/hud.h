@@ -1,0 +1,13 @@
+// hud.h: the 2D phase: health bars, pause button, level-up veil, experience
+// bar, score, joystick, the screens (game over, level up, confetti, pause,
+// lobby, skins popup) and the white flash.
+#pragma once
+#include "engine/types.h"
+
+void draw_hud();
+
+// One floating health bar over the world point p.
+void draw_health_bar(Vec3 p, float fraction);
+
+// The skins popup (drawn by draw_hud while it is open).
+void draw_skins_popup();

@@ -1,0 +1,158 @@
+// screens.cpp: screen flow, buttons and the lobby labels.
+#include "presentation/screens.h"
+
+#include "engine/files.h"
+#include "game/flow.h"
+#include "game/progression.h"
+#include "game/save.h"
+#include "game/skins.h"
+#include "game/texts.h"
+#include "game/world.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
+#include "presentation/controls.h"
+#include "render/label.h"
+
+namespace {
+
+// Tests a press against a model or colour cell of the skins popup.
+bool in_cell(Vec2 pos, Vec2 centre, float size) {
+    return centre.x - size * 0.5f <= pos.x && pos.x <= centre.x + size * 0.5f &&
+           centre.y - size * 0.5f <= pos.y && pos.y <= centre.y + size * 0.5f;
+}
+
+void hide_hint() {
+    if (LayoutElement* e = layout_find_label_element(assets.lobby_layout, "Tap to change tank"))
+        e->color = 0;
+}
+
+void open_skins() {
+    GameState& g = game;
+    skins_popup.skin_model_before = g.skin_model;
+    skins_popup.skin_color_before = g.skin_color;
+    skins_popup.appear_timer = tunables.skins_appear_duration;
+    g.skins_open = 1;
+    skins_popup.model_highlight_timer = skins_popup.color_highlight_timer = 0.0f;
+    hide_hint();
+    g.hull_target_angle = -135.0f;
+}
+
+void skins_press(Vec2 pos) {
+    GameState& g = game;
+    SkinsPopup& s = skins_popup;
+    if (!g.skins_ready || g.skins_closing) return;
+    for (int m = 0; m < SKIN_MODEL_COUNT; m++) {
+        if (in_cell(pos, s.model_button_centres[m], tunables.skin_model_button_size)) {
+            g.skin_model = uint8_t(m);
+            s.model_highlight_timer = 0.0f;
+        }
+    }
+    for (int c = 0; c < SKIN_COLOR_COUNT; c++) {
+        if (in_cell(pos, s.color_button_centres[c], tunables.skin_color_button_size)) {
+            g.skin_color = uint8_t(c);
+            s.color_highlight_timer = 0.0f;
+        }
+    }
+    const float shift = tunables.skins_bg_offset_x;
+    if (g.best_score >= SKIN_UNLOCK_SCORES[g.skin_model] &&
+        layout_hit(assets.skins_button_layout, "done_button", pos, shift)) {
+        close_skins();
+    }
+    if (!layout_hit(assets.skins_layout, "popup_area", pos, shift)) {
+        // A press outside the panel cancels the choice.
+        g.skin_model = s.skin_model_before;
+        g.skin_color = s.skin_color_before;
+        close_skins();
+    }
+}
+
+Label* label_for(GameText which) {
+    switch (which) {
+        case GameText::score: return assets.score_label;
+        case GameText::level: return assets.level_label;
+        case GameText::lobby_best: return layout_find_label(assets.lobby_layout, "Best Score");
+        case GameText::game_over_score: return layout_find_label(assets.game_over_layout, "#s1");
+        case GameText::offer_a_gain: return layout_find_label(assets.level_up_layout, "#11");
+        case GameText::offer_a_word1: return layout_find_label(assets.level_up_layout, "#12");
+        case GameText::offer_a_word2: return layout_find_label(assets.level_up_layout, "#13");
+        case GameText::offer_b_gain: return layout_find_label(assets.level_up_layout, "#21");
+        case GameText::offer_b_word1: return layout_find_label(assets.level_up_layout, "#22");
+        case GameText::offer_b_word2: return layout_find_label(assets.level_up_layout, "#23");
+    }
+    return nullptr;
+}
+
+void show_text(GameText which, const char* text) { label_set_text(label_for(which), text); }
+
+}  // namespace
+
+void screens_install_text_sink() { game_text_sink = show_text; }
+
+void close_skins() {
+    GameState& g = game;
+    skins_popup.disappear_timer = tunables.skins_disappear_duration;
+    g.hull_target_angle = -90.0f;
+    g.skins_closing = 1;
+    save_write_skin();
+}
+
+void screens_key_down(KeyCode code, int mods) {
+    GameState& g = game;
+    if (g.in_lobby) {
+        if (code == KEY_ENTER) g.in_lobby = 0;
+        return;
+    }
+    if (g.paused) {
+        if (code == KEY_ESCAPE || code == KEY_ENTER) g.paused = 0;
+        return;
+    }
+    if (g.game_over) {
+        if (code == KEY_ESCAPE || code == KEY_ENTER) interlude_gate(reset_run);
+        return;
+    }
+    if (g.level_up_open) {
+        if (code == KEY_1) {
+            apply_upgrade(g.level_up_option_a);
+            return;
+        }
+        if (code == KEY_2) {
+            apply_upgrade(g.level_up_option_b);
+            return;
+        }
+    }
+    controls_key_down(code, mods);
+}
+
+void screens_mouse_down(Vec2 pos, bool is_left) {
+    GameState& g = game;
+    if (g.skins_open) {
+        skins_press(pos);
+    } else if (g.in_lobby) {
+        if (layout_hit(assets.lobby_layout, "play_button", pos)) g.in_lobby = 0;
+        if (layout_hit(assets.lobby_layout, "skins_button", pos)) open_skins();
+    } else if (g.paused) {
+        if (layout_hit(assets.pause_layout, "resume_button", pos)) g.paused = 0;
+    } else if (g.game_over && g.game_over_ready) {
+        if (layout_hit(assets.game_over_layout, "continue_button", pos)) interlude_gate(reset_run);
+    } else if (g.level_up_open && g.level_up_ready) {
+        if (layout_hit(assets.level_up_layout, "left_button", pos)) apply_upgrade(g.level_up_option_a);
+        if (layout_hit(assets.level_up_layout, "right_button", pos)) apply_upgrade(g.level_up_option_b);
+    } else {
+        controls_mouse_down(pos, is_left);
+    }
+}
+
+void screens_pause() {
+    GameState& g = game;
+    g.joystick_active = 0;
+    if (!g.paused && !g.in_lobby && !g.level_up_open && !g.game_over) g.paused = 1;
+}
+
+void screens_init_lobby_labels() {
+    const GameState& g = game;
+    char text[128] = "";
+    if (g.best_score != 0)
+        format_into(text, sizeof text, "Best Score: %llu", (unsigned long long)g.best_score);
+    label_set_text(layout_find_label(assets.lobby_layout, "Best Score"), text);
+    if (g.best_score == 0 || assets.skin_file_found) hide_hint();
+}

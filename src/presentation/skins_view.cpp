@@ -1,0 +1,95 @@
+// skins_view.cpp: drawing the skins popup.
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "game/skins.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
+#include "presentation/hud.h"
+#include "presentation/scene.h"
+#include "render/draw2d.h"
+#include "render/label.h"
+#include "render/renderer.h"
+#include "render/transform.h"
+
+namespace {
+
+constexpr Color BUTTON_COLOR = color_rgba(47, 196, 115, 255);
+constexpr Color IDLE_OUTLINE = color_rgba(0, 0, 0, 32);
+constexpr Color PERK_COLOR = color_rgba(0, 0, 0, 128);
+constexpr float PERK_LINE = 22.0f;
+
+// White whose alpha breathes between 255 and 128, starting at 255.
+Color pulse(float timer) {
+    double c = std::cos(double(timer * 10.0f));
+    return color_rgba(255, 255, 255, uint8_t(int((c * 0.5 + 0.5) * 127.0 + 128.0)));
+}
+
+}  // namespace
+
+void draw_skins_popup() {
+    const GameState& g = game;
+    const Tunables& t = tunables;
+    const SkinsPopup& s = skins_popup;
+    matrix_push();
+    translate({t.skins_bg_offset_x, 0.0f});
+    const bool sliding = !g.skins_ready || g.skins_closing;
+    if (sliding) {
+        float e = skins_eased();
+        matrix_push();
+        translate({screen_w * 0.5f * (1.0f - e), screen_h * 0.5f * (1.0f - e)});
+        scale({e, e});
+    }
+    layout_draw(assets.skins_layout);
+
+    const Color tint = color_of(SKIN_COLORS[g.skin_color % SKIN_COLOR_COUNT], 255);
+    const float size = t.skin_model_button_size;
+    for (int m = 0; m < SKIN_MODEL_COUNT; m++) {
+        matrix_push();
+        translate({s.model_button_centres[m].x - t.skins_bg_offset_x, s.model_button_centres[m].y});
+        set_color(BUTTON_COLOR);
+        draw_sprite9(assets.hud_rect, size, size, {0.5f, 0.5f});
+        set_color(tint);
+        draw_sprite(assets.skin_model_icons[m], {0.5f, 0.5f});
+        set_color(m == g.skin_model ? pulse(s.model_highlight_timer) : IDLE_OUTLINE);
+        draw_sprite9(assets.hud_stroke, size, size, {0.5f, 0.5f});
+        matrix_pop();
+    }
+    const float size2 = t.skin_color_button_size;
+    for (int c = 0; c < SKIN_COLOR_COUNT; c++) {
+        matrix_push();
+        translate({s.color_button_centres[c].x - t.skins_bg_offset_x, s.color_button_centres[c].y});
+        set_color(color_of(SKIN_COLORS[c], 255));
+        draw_sprite9(assets.hud_rect, size2, size2, {0.5f, 0.5f});
+        set_color(c == g.skin_color ? pulse(s.color_highlight_timer) : IDLE_OUTLINE);
+        draw_sprite9(assets.hud_stroke, size2, size2, {0.5f, 0.5f});
+        matrix_pop();
+    }
+
+    const uint32_t unlock = SKIN_UNLOCK_SCORES[g.skin_model % SKIN_MODEL_COUNT];
+    if (g.best_score < unlock) {
+        char text[64];
+        format_into(text, sizeof text, "Get %u to unlock", unlock);
+        label_set_text(layout_find_label(assets.skins_locked_layout, "#1"), text);
+        layout_draw(assets.skins_locked_layout);
+    } else {
+        layout_draw(assets.skins_button_layout);
+    }
+
+    if (g.skins_ready && !g.skins_closing) {
+        static const char* const PERKS[3] = {"+20% Damage", "+20% Range", "2x Bullets"};
+        matrix_push();
+        Vec2 tank = world_to_screen(g.player_pos);
+        translate({tank.x - 80.0f, screen_h * 0.5f + 60.0f});
+        set_color(PERK_COLOR);
+        for (int i = 0; i < 3 && i < g.skin_model; i++) {
+            label_set_text(assets.perk_label, PERKS[i]);
+            draw_label(assets.perk_label, {0.5f, 0.5f});
+            translate({0.0f, PERK_LINE});
+        }
+        matrix_pop();
+    }
+    if (sliding) matrix_pop();
+    matrix_pop();
+}

@@ -1,0 +1,78 @@
+// Shared set-up for end-to-end tests: the real game in a real window, driven
+// through the engine's own callbacks with fixed-step frames. The saved files
+// beside the program are removed before and after each test.
+#pragma once
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/engine.h"
+#include "game/state.h"
+#include "harness/harness.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
+#include "presentation/hooks.h"
+
+constexpr float E2E_DT = 1.0f / 30.0f;
+
+inline void remove_saved_files() {
+    for (const char* f : {"best_score", "skin", "migration_id"}) remove(f);
+}
+
+inline std::string read_file(const char* name) {
+    FILE* f = fopen(name, "rb");
+    if (!f) return "<missing>";
+    std::string out;
+    int c;
+    while ((c = fgetc(f)) != EOF) out += char(c);
+    fclose(f);
+    return out;
+}
+
+class GameE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        remove_saved_files();
+        mkdir("../screenshots", 0755);
+        ASSERT_TRUE(harness_start(&game_hooks));
+    }
+    void TearDown() override {
+        harness_stop();
+        remove_saved_files();
+    }
+
+    static void shot(const char* name) {
+        std::string path = std::string("../screenshots/") + name + ".png";
+        EXPECT_TRUE(harness_save_png(path.c_str()));
+    }
+
+    static void frames(int n) { harness_frames(n, E2E_DT); }
+
+    // Runs frames until `done` holds or `limit` frames passed; true when it held.
+    template <typename Pred>
+    static bool run_until(Pred done, int limit) {
+        for (int i = 0; i < limit; i++) {
+            if (done()) return true;
+            harness_frames(1, E2E_DT);
+        }
+        return done();
+    }
+
+    // A press and release of the left button on a named placeholder.
+    static void click_placeholder(const Layout* layout, const char* name, int button = 0,
+                                  float shift_x = 0.0f) {
+        Vec2 p = layout_placeholder_pos(layout, name);
+        harness_click(p.x + shift_x, p.y, button);
+    }
+
+    static Color pixel(int x, int y) {
+        uint8_t p[4];
+        harness_read_pixel(x, y, p);
+        return color_rgba(p[0], p[1], p[2], 255);
+    }
+
+    static int lum(Color c) { return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF); }
+};

@@ -1,0 +1,155 @@
+// Screens through the pointer: every screen's buttons (either mouse button),
+// the pause button against the joystick, the skins popup and its saving,
+// and a clean shutdown that releases everything the game made.
+#include "e2e_util.h"
+#include "engine/pool.h"
+#include "game/skins.h"
+#include "game/tunables.h"
+#include "presentation/controls.h"
+#include "render/label.h"
+#include "render/mesh.h"
+#include "render/texture.h"
+
+namespace {
+
+using ScreensE2e = GameE2e;
+
+TEST_F(ScreensE2e, ButtonsOfEveryScreenTakeEitherMouseButton) {
+    frames(5);
+    click_placeholder(assets.lobby_layout, "play_button", 1);  // the right button
+    EXPECT_FALSE(game.in_lobby);
+    frames(5);
+
+    // The pause button pauses; a press anywhere else starts the joystick.
+    harness_click(screen_w - PAUSE_BUTTON_INSET, PAUSE_BUTTON_INSET);
+    EXPECT_TRUE(game.paused);
+    EXPECT_FALSE(game.joystick_active);
+    frames(2);
+    shot("screens_pause");
+    click_placeholder(assets.pause_layout, "resume_button");
+    EXPECT_FALSE(game.paused);
+    frames(2);
+
+    harness_mouse_move(200, 600);
+    harness_mouse_button(0, GLFW_PRESS);
+    EXPECT_TRUE(game.joystick_active);
+    harness_mouse_move(260, 600);
+    frames(15);
+    EXPECT_GT(game.player_pos.x, 0.5f);  // dragging right drives right
+    shot("screens_joystick");
+    harness_mouse_button(0, GLFW_RELEASE);
+    EXPECT_FALSE(game.joystick_active);
+
+    // Escape pauses from play; Enter resumes.
+    harness_press_key(GLFW_KEY_ESCAPE);
+    EXPECT_TRUE(game.paused);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_FALSE(game.paused);
+
+    // Level-up cards: a press during the appearance steers instead; once
+    // ready the right card takes the second offer.
+    game.xp = game.xp_next_threshold - 10;
+    Diamond* d = pool_new<Diamond>(&game.diamond_pool);
+    d->position = game.player_pos;
+    frames(1);
+    ASSERT_TRUE(game.level_up_open);
+    click_placeholder(assets.level_up_layout, "right_button");
+    EXPECT_TRUE(game.level_up_open);
+    ASSERT_TRUE(run_until([] { return game.level_up_ready != 0; }, 60));
+    const uint8_t option = game.level_up_option_b;
+    click_placeholder(assets.level_up_layout, "right_button", 1);
+    frames(2);
+    EXPECT_FALSE(game.level_up_open);
+    EXPECT_EQ(game.upgrade_levels[option], 1);
+
+    // Game over: continue returns to the lobby once the screen is ready.
+    game.player_hp = 0.5f;
+    Enemy* e = pool_new<Enemy>(&game.enemy_pool);
+    e->position = game.player_pos;
+    e->hp = e->max_hp = 5;
+    e->move_speed = 0;
+    frames(1);
+    ASSERT_TRUE(game.game_over);
+    ASSERT_TRUE(run_until([] { return game.game_over_ready != 0; }, 30 * 30));
+    click_placeholder(assets.game_over_layout, "continue_button", 1);
+    ASSERT_TRUE(run_until([] { return game.in_lobby != 0; }, 3));
+}
+
+TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
+    frames(5);
+    click_placeholder(assets.lobby_layout, "skins_button");
+    ASSERT_TRUE(game.skins_open);
+    ASSERT_TRUE(run_until([] { return game.skins_ready != 0; }, 60));
+    const float shift = tunables.skins_bg_offset_x;
+
+    // A locked model: previewed with its unlock score, done does nothing.
+    Vec2 m1 = skins_popup.model_button_centres[1];
+    harness_click(m1.x, m1.y);
+    EXPECT_EQ(game.skin_model, 1);
+    frames(2);
+    EXPECT_STREQ(layout_find_label(assets.skins_locked_layout, "#1")->text, "Get 20000 to unlock");
+    shot("skins_locked");
+    click_placeholder(assets.skins_button_layout, "done_button", 0, shift);
+    EXPECT_FALSE(game.skins_closing);
+
+    // A press outside the panel reverts and closes; the skin is written.
+    harness_click(5, 5);
+    EXPECT_TRUE(game.skins_closing);
+    EXPECT_EQ(game.skin_model, 0);
+    EXPECT_EQ(game.skin_color, 5);
+    EXPECT_EQ(read_file("skin"), std::string("\x00\x05", 2));
+    ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));
+
+    // Pick a colour of the unlocked model and confirm with done.
+    click_placeholder(assets.lobby_layout, "skins_button");
+    ASSERT_TRUE(run_until([] { return game.skins_ready != 0; }, 60));
+    Vec2 c3 = skins_popup.color_button_centres[3];
+    harness_click(c3.x, c3.y);
+    EXPECT_EQ(game.skin_color, 3);
+    frames(2);
+    shot("skins_colour");
+    click_placeholder(assets.skins_button_layout, "done_button", 0, shift);
+    EXPECT_TRUE(game.skins_closing);
+    EXPECT_EQ(read_file("skin"), std::string("\x00\x03", 2));
+    ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));
+
+    // The next start reads it back.
+    harness_stop();
+    ASSERT_TRUE(harness_start(&game_hooks));
+    EXPECT_EQ(game.skin_model, 0);
+    EXPECT_EQ(game.skin_color, 3);
+}
+
+// The shutdown hook, followed by a census of what is still alive.
+struct Census {
+    int textures, labels, meshes, layouts, pools;
+};
+Census census;
+AppHooks counting_hooks() {
+    AppHooks h = game_hooks;
+    h.shutdown = [] {
+        game_hooks.shutdown();
+        census = {texture_count(), label_count(), mesh_count(), layout_count(), 0};
+        // Only the engine's own record pools may remain; none holds anything.
+        for (int i = 0; i < pool_registry.count; i++) census.pools += pool_registry.pools[i]->count;
+    };
+    return h;
+}
+
+TEST(ShutdownE2e, ReleasesEverythingTheGameMade) {
+    remove_saved_files();
+    const AppHooks hooks = counting_hooks();
+    ASSERT_TRUE(harness_start(&hooks));
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_frames(60, E2E_DT);
+    census = {-1, -1, -1, -1, -1};
+    harness_stop();
+    remove_saved_files();
+    EXPECT_EQ(census.textures, 0);
+    EXPECT_EQ(census.labels, 0);
+    EXPECT_EQ(census.meshes, 0);
+    EXPECT_EQ(census.layouts, 0);
+    EXPECT_EQ(census.pools, 0);
+}
+
+}  // namespace
