@@ -16,7 +16,7 @@ type 6 hunter: magenta wedge with a steel ram spike, tusks and dorsal spines.
 import math
 
 from model_mesh import Bands, Mesh, Tone
-from model_parts import HUB, TRACK, cut_rect, gun, mirror_z, ngon, road_wheels, tracks
+from model_parts import TRACK, gun, mirror_z, ngon, road_wheels, tracks
 
 BLACK = Tone(top="dark3", side="black", slope="dark4")
 GLASS = Tone(top="gunmetal", side="dark2", slope="steel")

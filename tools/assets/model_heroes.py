@@ -12,7 +12,7 @@ lighter greys on walls); tracks, wheels and guns use dark greys.
 4: massive tank, armour skirts, big turret and twin guns (two shots a turn).
 """
 from model_mesh import Bands, Mesh, Tone
-from model_parts import GUN, cut_rect, gun, mirror_z, ngon, road_wheels, tracks
+from model_parts import GUN, gun, mirror_z, ngon, road_wheels, tracks
 
 # Hull walls darken toward the ground: lower hull, fender edge, then the deck.
 HULL = Bands([Tone(top="light2", side="grey1", bottom="grey2", slope="light3"),
@@ -54,8 +54,8 @@ def hero1():
                     (-0.10, ngon(0.03, 0.0, 0.25, 0.215, 8)),
                     (-0.03, ngon(0.05, 0.0, 0.18, 0.155, 8))], TURRET, "turret")
     top.box(-0.28, -0.18, -0.15, -0.06, -0.075, 0.075, TRIM, "mantlet")
-    gun(top, -0.22, -0.62, -0.105, 0.0, 0.034)
-    gun(top, -0.56, -0.66, -0.105, 0.0, 0.045, label="muzzle")
+    gun(top, -0.22, -0.62, -0.1, 0.0, 0.034)
+    gun(top, -0.56, -0.66, -0.1, 0.0, 0.045, label="muzzle")
     top.tube((0.08, -0.05, 0.07), (0.08, -0.01, 0.07), [0.06, 0.06], 6, TRIM, "hatch")
     top.box(0.16, 0.18, -0.04, 0.13, -0.15, -0.13, DARK, "antenna")
     return hull, top
@@ -69,8 +69,8 @@ def hero2():
                 (-0.29, -0.55, 0.54, -0.36, 0.36),
                 (-0.24, -0.50, 0.54, -0.36, 0.36),
                 (-0.16, -0.33, 0.50, -0.29, 0.29)], HULL, "hull")
-    hull.box(0.35, 0.49, -0.17, -0.13, -0.2, 0.2, DECK, "deck")
-    grille(hull, 0.36, 0.48, -0.14, -0.12, -0.16, 0.16, 3)
+    hull.box(0.35, 0.49, -0.17, -0.15, -0.2, 0.2, DECK, "deck")
+    grille(hull, 0.36, 0.48, -0.155, -0.143, -0.16, 0.16, 3)
     for s in (1.0, -1.0):
         hull.box(0.0, 0.34, -0.24, -0.19, s * 0.34 - 0.035, s * 0.34 + 0.035, TRIM, "stowage")
         hull.box(-0.53, -0.47, -0.27, -0.22, s * 0.22 - 0.03, s * 0.22 + 0.03, LAMP, "lamp")
@@ -80,9 +80,9 @@ def hero2():
     base = mirror_z([(-0.32, 0.09), (-0.18, 0.22), (0.22, 0.23), (0.31, 0.14)])
     crown = mirror_z([(-0.25, 0.07), (-0.13, 0.18), (0.20, 0.19), (0.27, 0.11)])
     top.stack_poly([(-0.17, base), (-0.08, base), (-0.02, crown)], TURRET, "turret")
-    gun(top, -0.26, -0.78, -0.095, 0.0, 0.04)
-    gun(top, -0.50, -0.59, -0.095, 0.0, 0.054, label="evacuator")
-    top.box(-0.83, -0.72, -0.145, -0.045, -0.06, 0.06, GUN, "brake")
+    gun(top, -0.26, -0.78, -0.09, 0.0, 0.04)
+    gun(top, -0.50, -0.59, -0.09, 0.0, 0.054, label="evacuator")
+    top.box(-0.83, -0.72, -0.14, -0.04, -0.06, 0.06, GUN, "brake")
     top.tube((0.08, -0.03, -0.09), (0.08, 0.03, -0.09), [0.065, 0.055], 6, TRIM, "cupola")
     top.box(-0.05, 0.05, -0.04, 0.01, 0.08, 0.14, TRIM, "sight")
     top.box(0.22, 0.24, -0.03, 0.16, 0.12, 0.14, DARK, "antenna")
@@ -97,8 +97,8 @@ def hero3():
                 (-0.27, -0.62, 0.60, -0.50, 0.50),
                 (-0.21, -0.57, 0.60, -0.50, 0.50),
                 (-0.14, -0.40, 0.56, -0.36, 0.36)], HULL, "hull")
-    hull.box(0.38, 0.55, -0.15, -0.11, -0.24, 0.24, DECK, "deck")
-    grille(hull, 0.39, 0.54, -0.12, -0.10, -0.2, 0.2, 3)
+    hull.box(0.38, 0.55, -0.15, -0.125, -0.24, 0.24, DECK, "deck")
+    grille(hull, 0.39, 0.54, -0.13, -0.118, -0.2, 0.2, 3)
     for s in (1.0, -1.0):
         # Skirt plates hang from the fenders and hide the upper run of the tracks.
         hull.prism_z([(-0.40, -0.40), (0.42, -0.40), (0.50, -0.26), (-0.48, -0.26)],
@@ -132,8 +132,8 @@ def hero4():
                 (-0.26, -0.71, 0.68, -0.55, 0.55),
                 (-0.20, -0.66, 0.68, -0.55, 0.55),
                 (-0.11, -0.46, 0.62, -0.40, 0.40)], HULL, "hull")
-    hull.box(0.49, 0.61, -0.12, -0.08, -0.28, 0.28, DECK, "deck")
-    grille(hull, 0.50, 0.60, -0.09, -0.07, -0.24, 0.24, 3)
+    hull.box(0.51, 0.61, -0.12, -0.095, -0.26, 0.26, DECK, "deck")
+    grille(hull, 0.52, 0.60, -0.10, -0.09, -0.22, 0.22, 3)
     for s in (1.0, -1.0):
         # Full armour skirts down to near the ground, with a dark lower band.
         hull.prism_z([(-0.60, -0.37), (0.62, -0.37), (0.68, -0.25), (-0.68, -0.25)],
@@ -154,7 +154,7 @@ def hero4():
     top.box(-0.44, -0.34, -0.10, 0.01, -0.22, 0.22, TRIM, "mantlet")
     for s in (1.0, -1.0):
         gun(top, -0.36, -0.92, -0.045, s * 0.14, 0.04)
-        gun(top, -0.40, -0.58, -0.045, s * 0.14, 0.05, label="sleeve")
+        gun(top, -0.40, -0.58, -0.045, s * 0.14, 0.048, label="sleeve")
         top.box(-0.97, -0.86, -0.095, 0.005, s * 0.14 - 0.055, s * 0.14 + 0.055, GUN, "brake")
         top.box(-0.12, 0.08, -0.06, 0.02, s * 0.36 - 0.04, s * 0.36 + 0.04, DARK, "smoke_pod")
     top.tube((0.12, 0.03, -0.12), (0.12, 0.10, -0.12), [0.08, 0.07], 6, TRIM, "cupola")

@@ -57,7 +57,8 @@ ROWS = [
      ("wood_hi", (196, 148, 92)), ("wood", (160, 112, 64)), ("wood_dark", (112, 76, 42))],
     # 9: glows for lamps, eyes and shot tips.
     [("glow_white", (255, 255, 236)), ("glow_yellow", (255, 238, 120)), ("glow_red", (255, 70, 50)),
-     ("glow_cyan", (150, 255, 255)), ("glow_green", (150, 255, 120)), ("glow_pink", (255, 170, 240))],
+     ("glow_cyan", (150, 255, 255)), ("glow_green", (150, 255, 120)),
+     ("glow_pink", (255, 170, 240))],
 ]
 
 FILLER = (128, 128, 128)

@@ -12,12 +12,6 @@ def ngon(cx, cz, rx, rz, sides, phase=None):
              cz + rz * math.sin(phase + 2.0 * math.pi * i / sides)) for i in range(sides)]
 
 
-def cut_rect(x0, x1, z0, z1, cut):
-    """A rectangle in the ground plane with its four corners cut off at 45 degrees."""
-    return [(x0 + cut, z0), (x1 - cut, z0), (x1, z0 + cut), (x1, z1 - cut),
-            (x1 - cut, z1), (x0 + cut, z1), (x0, z1 - cut), (x0, z0 + cut)]
-
-
 def mirror_z(outline):
     """Outline given for z >= 0 from front to back, completed by its mirror image."""
     right = list(outline)

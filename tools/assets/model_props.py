@@ -31,6 +31,7 @@ def fins(m, x0, x1, y, radius, span, tone, thickness=0.016):
 
 
 def bullet():
+    """The player's round with tank model 1: a plain yellow shell."""
     m = Mesh()
     shell(m, 0.26, 0.06, Tone(top="yellow", side="gold", bottom="gold_mid", slope="yellow_hi"),
           Tone(top="glow_white", side="yellow_hi"), Tone(top="gold", side="gold_mid"))
@@ -38,6 +39,7 @@ def bullet():
 
 
 def bullet2():
+    """The player's round with the better models: longer, brighter, with tail fins."""
     m = Mesh()
     shell(m, 0.32, 0.07, Tone(top="lemon", side="yellow", bottom="gold", slope="yellow_hi"),
           Tone(top="glow_white", side="glow_yellow"), Tone(top="gold", side="gold_mid"),
@@ -47,6 +49,7 @@ def bullet2():
 
 
 def enemy4_bullet():
+    """The gunner's (type 3) round: a small pink bolt."""
     m = Mesh()
     shell(m, 0.25, 0.062, Tone(top="glow_pink", side="magenta_hi", bottom="magenta"),
           Tone(top="glow_white", side="glow_pink"), Tone(top="magenta", side="magenta_mid"),
@@ -55,6 +58,7 @@ def enemy4_bullet():
 
 
 def enemy5_bullet():
+    """The heavy gunner's (type 4) round: a fat orange shell."""
     m = Mesh()
     shell(m, 0.3, 0.085, Tone(top="orange_hi", side="orange", bottom="orange_mid"),
           Tone(top="glow_yellow", side="orange_hi"), Tone(top="red", side="red_mid"),
@@ -63,6 +67,7 @@ def enemy5_bullet():
 
 
 def enemy6_bullet():
+    """The boss's (type 5) round: a long red shell with gold fins."""
     m = Mesh()
     shell(m, 0.34, 0.065, Tone(top="red_hi", side="red", bottom="red_mid"),
           Tone(top="glow_yellow", side="glow_red"), Tone(top="red_mid", side="red_dark"),

@@ -7,7 +7,7 @@ and a faint drop shadow, so they read on light and dark panels alike.
 """
 import math
 
-from model_mesh import cross, dot, normalize, sub
+from model_mesh import dot, normalize
 from png import Canvas
 
 
@@ -233,7 +233,8 @@ def icon_pixels(pixels, w, h, outline_reach=1.3, outline_alpha=0.85, shadow=(1, 
     return out
 
 
-def render_cell(faces, camera, light, colour_of, size, scale=None, pad=6, ss=4, tint=(255, 255, 255)):
+def render_cell(faces, camera, light, colour_of, size, scale=None, pad=6, ss=4,
+                tint=(255, 255, 255)):
     """Renders one model centred in a size x size cell; returns (pixels, scale used)."""
     x0, x1, y0, y1 = extent(faces, camera)
     if scale is None:
