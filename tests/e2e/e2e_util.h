@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/rng.h"
 #include "game/state.h"
 #include "harness/harness.h"
 #include "layout/layout.h"
@@ -38,6 +39,7 @@ protected:
         remove_saved_files();
         mkdir("../screenshots", 0755);
         ASSERT_TRUE(harness_start(&game_hooks));
+        rng_seed(2026);  // the same run every time
     }
     void TearDown() override {
         harness_stop();

@@ -100,7 +100,9 @@ TEST_F(RunE2e, LobbyPlayLevelUpDeathGameOverLobby) {
     EXPECT_EQ(game.upgrade_levels[option], 1);
     EXPECT_GT(game.world_dt, 0.0f);
 
-    // The experience bar: shown part, freshly earned part, background.
+    // The experience bar: shown part, freshly earned part, background (once
+    // the level-up confetti has fallen past it).
+    ASSERT_TRUE(run_until([] { return !game.confetti_active; }, 5 * 30));
     tween_cancel(&game.xp_bar_value);
     game.xp_bar_value = 0.2f;
     game.xp_bar_target = 0.8f;
@@ -155,7 +157,7 @@ TEST_F(RunE2e, LobbyPlayLevelUpDeathGameOverLobby) {
     snprintf(expected, sizeof expected, "Best Score: %llu", (unsigned long long)score);
     EXPECT_STREQ(layout_find_label(assets.lobby_layout, "Best Score")->text, expected);
     std::string bytes = read_file("best_score");
-    ASSERT_EQ(bytes.size(), 8u);
+    ASSERT_EQ(bytes.size(), 8u) << testing::PrintToString(bytes);
     uint64_t saved = 0;
     for (int i = 7; i >= 0; i--) saved = (saved << 8) | uint8_t(bytes[i]);
     EXPECT_EQ(saved, score);
