@@ -4,6 +4,8 @@
 #include <GLFW/glfw3.h>
 #include <stb/stb_image_write.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -23,7 +25,14 @@ static void scripted_cursor(GLFWwindow*, double* x, double* y) {
 bool harness_start(const AppHooks* hooks) {
     pointer_x = pointer_y = 0.0;
     input_set_cursor_query(scripted_cursor);
-    if (!engine_start(hooks)) return false;
+    // A loaded virtual X server now and then refuses a new connection for a
+    // moment; try a few times before giving up.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; attempt++) {
+        if (attempt > 0) usleep(200 * 1000);
+        started = engine_start(hooks);
+    }
+    if (!started) return false;
     // Restart the engine's clock at 0 so fixed steps such as 0.25 s add up
     // exactly and the once-per-second logic is deterministic.
     harness_clock = 0.0;
