@@ -99,6 +99,7 @@ void crowd_the_world() {
         p.velocity = {1, 1, 1};
     }
     game.hit_particles_active = 1;
+    game.hit_particles_live = HIT_PARTICLE_CAPACITY;
     for (PickupParticle& p : game.pickup_particles) {
         p.active = 1;
         p.duration = 100.0f;

@@ -44,6 +44,11 @@ Rgb spark_color_of(uint8_t type) {
 template <typename Fill>
 void emit_hit_particles(int n, Fill fill) {
     GameState& g = game;
+    if (n > 0 && g.hit_particles_live >= HIT_PARTICLE_CAPACITY) {
+        // Every slot is live: the walk would find nothing and only move on.
+        g.hit_particle_next = uint16_t((g.hit_particle_next + HIT_EMIT_MAX_CHECKS) % HIT_PARTICLE_CAPACITY);
+        return;
+    }
     int emitted = 0;
     for (int checks = 0; emitted < n && checks < HIT_EMIT_MAX_CHECKS; checks++) {
         uint16_t i = g.hit_particle_next;
@@ -51,6 +56,7 @@ void emit_hit_particles(int n, Fill fill) {
         HitParticle& p = g.hit_particles[i];
         if (p.active) continue;
         fill(p);
+        if (p.active && g.hit_particles_live < HIT_PARTICLE_CAPACITY) g.hit_particles_live++;
         emitted++;
     }
 }
@@ -250,6 +256,7 @@ void hit_particles_step(float dt) {
         p.t += dt;
         if (p.t > p.duration) {
             p.active = 0;
+            if (g.hit_particles_live > 0) g.hit_particles_live--;
             continue;
         }
         any_alive = true;

@@ -241,6 +241,7 @@ struct GameState {
     HitParticle hit_particles[HIT_PARTICLE_CAPACITY];
     uint16_t hit_particle_next;
     uint8_t hit_particles_active;
+    uint16_t hit_particles_live;   // active slots, so a full ring is skipped without scanning
     PickupParticle pickup_particles[PICKUP_PARTICLE_CAPACITY];
     uint16_t pickup_particle_next;
     uint8_t pickup_particles_active;

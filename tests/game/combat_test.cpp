@@ -402,6 +402,24 @@ TEST_F(CombatTest, EmissionSkipsLiveSlotsAndGivesUpAfter999Checks) {
     }
 }
 
+TEST_F(CombatTest, LiveCountFollowsTheRingAndAFullRingOnlyMovesTheCursor) {
+    damage_enemy(add_enemy({0, 0.5f, 0}, 10), 1.0f);  // a hit: 5 sparks
+    EXPECT_EQ(game.hit_particles_live, 5);
+    hit_particles_step(10.0f);  // all die of age
+    EXPECT_EQ(game.hit_particles_live, 0);
+
+    // Every slot live and counted: the same cursor move as a walk of 999
+    // checks, and nothing drawn from the generator.
+    for (HitParticle& p : game.hit_particles) p.active = 1, p.duration = 100.0f;
+    game.hit_particles_live = HIT_PARTICLE_CAPACITY;
+    game.hit_particle_next = 10;
+    rng_seed(7);
+    const float next_draw = [] { float f = rng_float(); rng_seed(7); return f; }();
+    damage_enemy(add_enemy({0, 0.5f, 0}, 10), 1.0f);
+    EXPECT_EQ(game.hit_particle_next, 9);
+    EXPECT_EQ(rng_float(), next_draw);
+}
+
 // --------------------------------------------------------------- the death
 
 TEST_F(CombatTest, PlayerDeathEndsTheRun) {
