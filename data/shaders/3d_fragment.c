@@ -26,24 +26,22 @@ uniform vec3 u_camera_pos;
 out vec4 frag_color;
 
 // Fraction of light reaching the fragment: 1 = fully lit, 0 = in shadow.
-// A 4 x 4 grid of hardware-compared taps (each already bilinearly filtered)
-// spread over about five texels gives a soft edge. The map stores the far
-// side of each caster, so a small bias suffices to keep lit surfaces clean.
+// Four hardware-compared taps, each already bilinearly filtered over 2 x 2
+// texels, spread over a 4 x 4 texel footprint: a soft edge for a quarter of
+// the cost of sixteen taps. The map stores the far side of each caster, so a
+// small bias suffices to keep lit surfaces clean.
 float shadow_light(vec3 normal) {
     vec3 p = v_light_pos.xyz / v_light_pos.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(normal, -u_light_dir), 0.0, 1.0);
     float bias = 0.0015 + 0.003 * slope;
     float ref = p.z - bias;
-    vec2 step = 1.6 / vec2(textureSize(u_shadow_map, 0));
-    float lit = 0.0;
-    for (int y = 0; y < 4; y++) {
-        for (int x = 0; x < 4; x++) {
-            vec2 offset = vec2(float(x) - 1.5, float(y) - 1.5) * step;
-            lit += texture(u_shadow_map, vec3(p.xy + offset, ref));
-        }
-    }
-    return lit / 16.0;
+    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
+    float lit = texture(u_shadow_map, vec3(p.xy + vec2(-1.0, -1.0) * texel, ref));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(1.0, -1.0) * texel, ref));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(-1.0, 1.0) * texel, ref));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(1.0, 1.0) * texel, ref));
+    return lit * 0.25;
 }
 
 void main() {
