@@ -1,6 +1,7 @@
 // combat.cpp: bullets in flight and their hits, damage and kills of enemies,
 // the player's death, and the hit-particle ring.
 #include "game/combat.h"
+#include "game/particle_color.h"
 
 #include <algorithm>
 
@@ -98,10 +99,6 @@ void set_score_text(GameText which) {
     char text[128];
     format_into(text, sizeof text, "Score: %llu", (unsigned long long)game.score);
     game_set_text(which, text);
-}
-
-uint8_t blend_channel(uint8_t from, uint8_t to, float f) {
-    return uint8_t(float(from) + (float(to) - float(from)) * f);
 }
 
 // An enemy bullet reached the player.
@@ -264,12 +261,7 @@ void hit_particles_step(float dt) {
         const float k2 = k * k;
         p.size = p.start_size + (p.end_size - p.start_size) * k2;
 
-        // Colours reach the end colour halfway through the life.
-        const float half = std::min(2.0f * k, 1.0f);
-        const float f = half * half;
-        p.color.r = blend_channel(p.start_color.r, p.end_color.r, f);
-        p.color.g = blend_channel(p.start_color.g, p.end_color.g, f);
-        p.color.b = blend_channel(p.start_color.b, p.end_color.b, f);
+        p.color = particle_color_at(p.start_color, p.end_color, k);
 
         p.velocity.y += gravity * dt;
         p.position.x += p.velocity.x * dt;

@@ -1,6 +1,7 @@
 // pickups.cpp: diamonds (experience and the magnet pull), bombs and their
 // blast area, heals, magnets, the sparkle ring, and where new pickups land.
 #include "game/pickups.h"
+#include "game/particle_color.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,10 +122,6 @@ void emit_sparkles(int n, const Vec3& at, const float* s, Rgb end_color) {
         p.active = 1;
         emitted++;
     }
-}
-
-uint8_t blend_channel(uint8_t from, uint8_t to, float f) {
-    return uint8_t(float(from) + (float(to) - float(from)) * f);
 }
 
 void spawn_bomb() {
@@ -320,12 +317,7 @@ void pickup_particles_step(float dt) {
         const float k2 = k * k;
         p.size = p.start_size + (p.end_size - p.start_size) * k2;
 
-        // Colours reach the end colour halfway through the life.
-        const float half = std::min(2.0f * k, 1.0f);
-        const float f = half * half;
-        p.color.r = blend_channel(p.start_color.r, p.end_color.r, f);
-        p.color.g = blend_channel(p.start_color.g, p.end_color.g, f);
-        p.color.b = blend_channel(p.start_color.b, p.end_color.b, f);
+        p.color = particle_color_at(p.start_color, p.end_color, k);
 
         // Sparkles slow to a stop; no gravity, no bounce.
         p.velocity.x = p.start_velocity.x + (p.end_velocity.x - p.start_velocity.x) * k2;

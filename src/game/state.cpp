@@ -6,12 +6,12 @@
 GameState game;
 
 void game_create_pools() {
-    struct PoolSpec {
+    struct PoolShape {
         Pool* pool;
         uint16_t size, capacity;
     };
     // Created in this order; destroyed in the same order.
-    const PoolSpec specs[] = {
+    const PoolShape shapes[] = {
         {&game.bullet_pool, sizeof(Bullet), BULLET_CAPACITY},
         {&game.enemy_pool, sizeof(Enemy), ENEMY_CAPACITY},
         {&game.diamond_pool, sizeof(Diamond), DIAMOND_CAPACITY},
@@ -19,7 +19,7 @@ void game_create_pools() {
         {&game.heal_pool, sizeof(Heal), HEAL_CAPACITY},
         {&game.magnet_pool, sizeof(Magnet), MAGNET_CAPACITY},
     };
-    for (const PoolSpec& s : specs)
+    for (const PoolShape& s : shapes)
         if (s.pool->capacity == 0) pool_create(s.pool, s.size, s.capacity);
 }
 
