@@ -11,11 +11,9 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/pool.h"
-#include "engine/rng.h"
-#include "game/progression.h"
 #include "game/state.h"
 #include "game/tunables.h"
+#include "harness/crowd.h"
 #include "presentation/assets.h"
 #include "presentation/hooks.h"
 #include "render/gl.h"
@@ -65,81 +63,18 @@ void bare_window(double* first_frame, double* wall_per_frame, double* cpu_per_fr
     glfwTerminate();
 }
 
-// The crowded frame: full pools and rings on screen, the level-up screen
-// with its confetti over the world.
-struct Crowd;
-void finish_level_up(const Crowd& crowd);
-
-// Which parts of the crowd to build (all by default; the command line can
-// leave some out to see what a frame's time is made of).
-struct Crowd {
-    bool enemies = true, bullets = true, particles = true, level_up = true, bars = true;
-    bool block_enemies = false;  // draw every enemy with the 28-triangle block
-};
-
-void crowd_the_world(const Crowd& crowd) {
-    GameState& g = game;
-    g.in_lobby = 0;
-    g.level = 20;
-    g.player_hp = 1e9f;
-    rng_seed(3);
-    for (int i = 0; i < (crowd.enemies ? ENEMY_CAPACITY : 0); i++) {
-        Enemy* e = pool_new<Enemy>(&g.enemy_pool);
-        if (!e) break;
-        e->position = {g.player_pos.x - 6.5f + 13.0f * rng_float(), 0.5f,
-                       g.player_pos.z - 13.0f + 26.0f * rng_float()};
-        e->type = uint8_t(i % ENEMY_TYPE_COUNT);
-        e->max_hp = 1e6f;
-        e->hp = crowd.bars ? 5e5f : 1e6f;  // damaged: every enemy shows its health bar
-        e->heading = 360.0f * rng_float();
-    }
-    for (int i = 0; i < (crowd.bullets ? BULLET_CAPACITY : 0); i++) {
-        Bullet* b = pool_new<Bullet>(&g.bullet_pool);
-        if (!b) break;
-        b->position = {g.player_pos.x - 6.0f + 12.0f * rng_float(), 0.5f,
-                       g.player_pos.z - 12.0f + 24.0f * rng_float()};
-        b->owner = uint8_t(i % 2 ? 0 : 3 + i % 3);
-    }
-    if (!crowd.particles) return finish_level_up(crowd);
-    for (HitParticle& p : g.hit_particles) {
-        p.active = 1;
-        p.duration = 1e6f;
-        p.position = {g.player_pos.x - 5 + 10 * rng_float(), 0.5f, g.player_pos.z - 8 + 16 * rng_float()};
-        p.size = 0.2f;
-        p.alpha = 255;
-        p.color = {255, 200, 80};
-    }
-    g.hit_particles_active = 1;
-    g.hit_particles_live = HIT_PARTICLE_CAPACITY;
-    for (PickupParticle& p : g.pickup_particles) {
-        p.active = 1;
-        p.duration = 1e6f;
-        p.position = g.player_pos;
-        p.size = 0.2f;
-        p.alpha = 255;
-    }
-    g.pickup_particles_active = 1;
-    finish_level_up(crowd);
-}
-
-void finish_level_up(const Crowd& crowd) {
-    if (!crowd.level_up) return;
-    level_up();  // the level-up screen and 300 confetti pieces
-    game.level_up_ready = 1;
-    for (ConfettiPiece& c : game.confetti) c.duration = 1e6f, c.y = 480.0f * rng_float();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Crowd crowd;
+    bool block_enemies = false;  // draw every enemy with the 28-triangle block
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--no-enemies")) crowd.enemies = false;
         if (!strcmp(argv[i], "--no-bullets")) crowd.bullets = false;
         if (!strcmp(argv[i], "--no-particles")) crowd.particles = false;
         if (!strcmp(argv[i], "--no-level-up")) crowd.level_up = false;
         if (!strcmp(argv[i], "--no-bars")) crowd.bars = false;
-        if (!strcmp(argv[i], "--block-enemies")) crowd.block_enemies = true;
+        if (!strcmp(argv[i], "--block-enemies")) block_enemies = true;
     }
     double bare_first, bare_wall, bare_cpu;
     bare_window(&bare_first, &bare_wall, &bare_cpu);
@@ -156,7 +91,7 @@ int main(int argc, char** argv) {
     crowd_the_world(crowd);
     Mesh* enemy_meshes[ENEMY_TYPE_COUNT];
     memcpy(enemy_meshes, assets.enemy_meshes, sizeof enemy_meshes);
-    if (crowd.block_enemies)
+    if (block_enemies)
         for (Mesh*& m : assets.enemy_meshes) m = assets.block_mesh;
     double now = engine.last_frame_time;
     auto t1 = Clock::now();

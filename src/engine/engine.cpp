@@ -23,6 +23,7 @@
 float screen_w, screen_h;
 float content_scale = 1.0f;
 EngineState engine;
+uint32_t engine_start_seed;
 
 namespace {
 
@@ -135,7 +136,7 @@ bool engine_start(const AppHooks* hooks) {
     format_into(engine.title, sizeof engine.title, "%s", WINDOW_TITLE);
     glfwSwapBuffers(engine.window);
     renderer_enable_blending();
-    rng_seed(uint32_t(time(nullptr)));
+    rng_seed(engine_start_seed ? engine_start_seed : uint32_t(time(nullptr)));
 
     config_begin_section("main");
     config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);

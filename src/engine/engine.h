@@ -60,5 +60,9 @@ bool engine_running();
 // Teardown: shutdown hook, registry, GL objects, pools, window library.
 void engine_stop();
 
+// Seed of the random generator for the next engine_start; 0 (the default)
+// seeds from the calendar time. Tests set it to get the same world twice.
+extern uint32_t engine_start_seed;
+
 // Seconds since start-up on the monotonic clock.
 double engine_time();

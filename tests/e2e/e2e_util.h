@@ -13,6 +13,7 @@
 #include "engine/rng.h"
 #include "game/state.h"
 #include "harness/harness.h"
+#include "harness/reference.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/hooks.h"
@@ -38,17 +39,30 @@ protected:
     void SetUp() override {
         remove_saved_files();
         mkdir("../screenshots", 0755);
+        engine_start_seed = 2026;  // the same ground decals every time
         ASSERT_TRUE(harness_start(&game_hooks));
         rng_seed(2026);  // the same run every time
     }
     void TearDown() override {
         harness_stop();
+        engine_start_seed = 0;
         remove_saved_files();
     }
 
+    // Saves the frame for review and compares it with its reference picture.
     static void shot(const char* name) {
         std::string path = std::string("../screenshots/") + name + ".png";
         EXPECT_TRUE(harness_save_png(path.c_str()));
+        expect_reference(name);
+    }
+
+    static void expect_reference(const char* name) {
+        const ReferenceDiff d = frame_compare_reference(name);
+        EXPECT_FALSE(d.missing) << "no reference picture for " << name;
+        EXPECT_TRUE(reference_diff_ok(d))
+            << name << ": " << d.differing << " of " << d.pixels
+            << " pixels differ by more than " << REFERENCE_CHANNEL_TOLERANCE
+            << " (largest channel difference " << d.max_channel << ")";
     }
 
     static void frames(int n) { harness_frames(n, E2E_DT); }
