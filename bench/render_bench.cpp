@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "harness/crowd.h"
 #include "presentation/assets.h"
 #include "presentation/hooks.h"
+#include "render/batch.h"
 #include "render/gl.h"
 
 namespace {
@@ -35,7 +37,8 @@ constexpr int FRAMES = 120;
 // A bare window: create, clear, present; then a loop of clear + present.
 void bare_window(double* first_frame, double* wall_per_frame, double* cpu_per_frame) {
     auto t0 = Clock::now();
-    glfwInit();
+    // A virtual X server now and then refuses a new connection for a moment.
+    for (int attempt = 0; attempt < 5 && !glfwInit(); attempt++) usleep(200 * 1000);
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -63,6 +66,49 @@ void bare_window(double* first_frame, double* wall_per_frame, double* cpu_per_fr
     glfwTerminate();
 }
 
+// Frames of the running game: wall and CPU time per frame, draw calls of the last.
+struct FrameCost {
+    double wall, cpu;
+    uint32_t draw_calls;
+};
+
+FrameCost run_frames(double* now) {
+    auto t1 = Clock::now();
+    double c1 = cpu_seconds();
+    for (int i = 0; i < FRAMES; i++) {
+        *now += 1.0 / 60.0;
+        engine_frame_at(*now);
+        engine_present();
+    }
+    glFinish();
+    return {since(t1) / FRAMES, (cpu_seconds() - c1) / FRAMES, render_last_frame_draw_calls()};
+}
+
+// Start-up of the whole game to its first presented lobby frame; the engine
+// is left running when `keep` is set.
+double game_start_up(bool keep) {
+    auto t0 = Clock::now();
+    bool started = engine_start(&game_hooks);
+    for (int attempt = 0; attempt < 5 && !started; attempt++) {
+        usleep(200 * 1000);
+        t0 = Clock::now();
+        started = engine_start(&game_hooks);
+    }
+    if (!started) return -1.0;
+    glfwSwapInterval(0);  // measure the work, not the display's pace
+    engine_frame();
+    engine_present();
+    glFinish();
+    double t = since(t0);
+    if (!keep) engine_stop();
+    return t;
+}
+
+double median5(double v[5]) {
+    std::sort(v, v + 5);
+    return v[2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,41 +122,41 @@ int main(int argc, char** argv) {
         if (!strcmp(argv[i], "--no-bars")) crowd.bars = false;
         if (!strcmp(argv[i], "--block-enemies")) block_enemies = true;
     }
-    double bare_first, bare_wall, bare_cpu;
-    bare_window(&bare_first, &bare_wall, &bare_cpu);
+    engine_start_seed = 1;  // the same world in every run
+    // Start-up, median of five runs each.
+    double bare_firsts[5], game_firsts[5];
+    double bare_wall = 0, bare_cpu = 0;
+    for (int run = 0; run < 5; run++) {
+        bare_window(&bare_firsts[run], &bare_wall, &bare_cpu);
+        game_firsts[run] = game_start_up(run == 4);  // the last run stays up
+        if (game_firsts[run] < 0) return 1;
+    }
+    const double bare_first = median5(bare_firsts), game_first = median5(game_firsts);
 
-    // The game: start-up to the first presented lobby frame.
-    auto t0 = Clock::now();
-    if (!engine_start(&game_hooks)) return 1;
-    glfwSwapInterval(0);  // measure the work, not the display's pace
-    engine_frame();
-    engine_present();
-    glFinish();
-    double game_first = since(t0);
+    // The empty field, then the crowd, in the same running game.
+    double now = engine.last_frame_time;
+    crowd_the_world(EMPTY_FIELD);
+    const FrameCost empty = run_frames(&now);
 
     crowd_the_world(crowd);
     Mesh* enemy_meshes[ENEMY_TYPE_COUNT];
     memcpy(enemy_meshes, assets.enemy_meshes, sizeof enemy_meshes);
     if (block_enemies)
         for (Mesh*& m : assets.enemy_meshes) m = assets.block_mesh;
-    double now = engine.last_frame_time;
-    auto t1 = Clock::now();
-    double c1 = cpu_seconds();
-    for (int i = 0; i < FRAMES; i++) {
-        now += 1.0 / 60.0;
-        engine_frame_at(now);
-        engine_present();
-    }
-    glFinish();
-    double game_wall = since(t1) / FRAMES, game_cpu = (cpu_seconds() - c1) / FRAMES;
-    printf("enemies %d, bullets %d, hit particles %d, confetti %s\n", game.enemy_pool.count,
+    const FrameCost crowded = run_frames(&now);
+    printf("crowd: enemies %d, bullets %d, hit particles %d, confetti %s\n", game.enemy_pool.count,
            game.bullet_pool.count, game.hit_particles_live, game.confetti_active ? "on" : "off");
     memcpy(assets.enemy_meshes, enemy_meshes, sizeof enemy_meshes);
     engine_stop();
 
-    printf("%-40s %10s %10s\n", "", "bare", "game");
-    printf("%-40s %8.1fms %8.1fms\n", "start-up to first presented frame", bare_first * 1e3, game_first * 1e3);
-    printf("%-40s %8.2fms %8.2fms\n", "wall time per frame", bare_wall * 1e3, game_wall * 1e3);
-    printf("%-40s %8.2fms %8.2fms\n", "CPU time per frame (all threads)", bare_cpu * 1e3, game_cpu * 1e3);
+    printf("%-44s %10s %12s %10s %8s\n", "", "bare", "empty field", "crowded", "ratio");
+    printf("%-44s %8.1fms %10.1fms\n", "start-up to first presented frame (median 5)",
+           bare_first * 1e3, game_first * 1e3);
+    printf("%-44s %8.2fms %10.2fms %8.2fms %8.2f\n", "wall time per frame", bare_wall * 1e3,
+           empty.wall * 1e3, crowded.wall * 1e3, crowded.wall / empty.wall);
+    printf("%-44s %8.2fms %10.2fms %8.2fms %8.2f\n", "CPU time per frame (all threads)",
+           bare_cpu * 1e3, empty.cpu * 1e3, crowded.cpu * 1e3, crowded.cpu / empty.cpu);
+    printf("%-44s %10s %12u %10u\n", "GL draw calls per frame", "-", empty.draw_calls,
+           crowded.draw_calls);
     return 0;
 }

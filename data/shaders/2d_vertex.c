@@ -1,21 +1,23 @@
-// 2D vertex shader: logical-pixel quads and glyphs.
+// 2D vertex shader: logical-pixel quads and glyphs, already placed by the
+// CPU (the batcher applies each primitive's model matrix), with their colour
+// and whether their texture applies.
 // (The loader puts "#version 300 es" on the first line.)
 precision highp float;
 
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_textured;
 
 uniform mat4 u_projection_matrix;
-uniform mat4 u_model_matrix;
-uniform vec2 u_uv_offset;
-uniform bool u_uv_scale_enabled;
-uniform vec2 u_uv_scale;
 
 out vec2 v_uv;
+flat out vec4 v_color;
+flat out float v_textured;
 
 void main() {
-    vec2 uv = a_uv;
-    if (u_uv_scale_enabled) uv *= u_uv_scale;
-    v_uv = uv + u_uv_offset;
-    gl_Position = u_projection_matrix * u_model_matrix * vec4(a_position, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+    v_textured = a_textured;
+    gl_Position = u_projection_matrix * vec4(a_position, 0.0, 1.0);
 }

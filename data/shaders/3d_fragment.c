@@ -6,22 +6,13 @@ precision highp sampler2DShadow;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_light_pos;
-in vec3 v_world_pos;
+flat in vec4 v_color;
+flat in vec3 v_flags;  // lit, textured, shadowed: 0 or 1 for the whole copy
 
-uniform vec3 u_color;
-uniform float u_alpha;
-uniform bool u_diffuse_enabled;
 uniform vec3 u_light_dir;        // unit vector, the direction the light travels
 uniform float u_light_ambiance;  // 0..1
-uniform bool u_texture_enabled;
 uniform sampler2D u_texture;
-uniform bool u_shadow_enabled;
 uniform sampler2DShadow u_shadow_map;
-uniform bool u_fog_enabled;
-uniform float u_fog_distance;
-uniform vec3 u_fog_color;
-uniform float u_fog_pow;
-uniform vec3 u_camera_pos;
 
 out vec4 frag_color;
 
@@ -45,13 +36,13 @@ float shadow_light(vec3 normal) {
 }
 
 void main() {
-    vec4 color = vec4(u_color, u_alpha);
-    if (u_texture_enabled) color *= texture(u_texture, v_uv);
+    vec4 color = v_color;
+    if (v_flags.y > 0.5) color *= texture(u_texture, v_uv);
 
     vec3 normal = normalize(v_normal);
-    float lit = u_shadow_enabled ? shadow_light(normal) : 1.0;
+    float lit = v_flags.z > 0.5 ? shadow_light(normal) : 1.0;
     float light;
-    if (u_diffuse_enabled) {
+    if (v_flags.x > 0.5) {
         // Shadow removes the direct part and leaves the ambient part.
         float diffuse = max(dot(normal, -u_light_dir), 0.0);
         light = u_light_ambiance + (1.0 - u_light_ambiance) * diffuse * lit;
@@ -60,11 +51,5 @@ void main() {
         light = mix(0.6, 1.0, lit);
     }
     color.rgb *= light;
-
-    if (u_fog_enabled) {
-        float d = length(v_world_pos - u_camera_pos) / max(u_fog_distance, 0.0001);
-        float f = clamp(pow(d, u_fog_pow), 0.0, 1.0);
-        color.rgb = mix(color.rgb, u_fog_color, f);
-    }
     frag_color = color;
 }

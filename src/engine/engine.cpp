@@ -17,6 +17,7 @@
 #include "engine/rng.h"
 #include "engine/tween.h"
 #include "render/label.h"
+#include "render/batch.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 
@@ -189,6 +190,7 @@ void engine_frame_at(double now) {
         tween_advance(engine.frame_dt);
     }
 
+    render_frame_begin();
     renderer_clear_all();
     if (engine.hooks->render) engine.hooks->render();
 
@@ -200,6 +202,7 @@ void engine_frame_at(double now) {
         draw_label(engine.fps_label, {1.0f, 1.0f});
         matrix_pop();
     }
+    render_frame_end();  // everything batched reaches GL before the frame is presented
 }
 
 void engine_frame() { engine_frame_at(engine_time()); }

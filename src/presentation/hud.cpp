@@ -12,7 +12,7 @@
 #include "presentation/controls.h"
 #include "presentation/scene.h"
 #include "render/draw2d.h"
-#include "render/gl.h"
+#include "render/batch.h"
 #include "render/label.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -50,35 +50,28 @@ void draw_experience_bar() {
 
     // The earned part, then the shown part, each cut from the whole bar's
     // panel by the stencil so the rounded ends follow the panel.
-    glEnable(GL_STENCIL_TEST);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilMask(0xFF);
+    render_set_stencil(StencilMode::write, 1);
     matrix_push();
     translate({-w * 0.5f, 0.0f});
     set_color(CLEAR_WHITE);
     draw_rect(w * g.xp_bar_target, h, {0.0f, 0.5f});
     matrix_pop();
-    glStencilMask(0);
-    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    render_set_stencil(StencilMode::test, 1);
     set_color(t.xp_bar_fill_color1);
     draw_sprite9(assets.hud_rect, w, h, {0.5f, 0.5f});
 
-    glStencilFunc(GL_ALWAYS, 2, 0xFF);
-    glStencilMask(0xFF);
+    render_set_stencil(StencilMode::write, 2);
     matrix_push();
     translate({-w * 0.5f, 0.0f});
     set_color(CLEAR_WHITE);
     draw_rect(w * g.xp_bar_value, h, {0.0f, 0.5f});
     matrix_pop();
-    glStencilFunc(GL_EQUAL, 2, 0xFF);
-    glStencilMask(0);
+    render_set_stencil(StencilMode::test, 2);
     set_color(t.xp_bar_fill_color2);
     draw_sprite9(assets.hud_rect, w, h, {0.5f, 0.5f});
     set_color(WHITE);
     draw_label(assets.level_label, {0.5f, 0.5f});
-    glStencilMask(0xFF);
-    glDisable(GL_STENCIL_TEST);
+    render_set_stencil(StencilMode::off, 0);
 
     set_color(t.xp_bar_fill_color2);
     draw_sprite9(assets.hud_stroke, w + 4, h + 4, {0.5f, 0.5f});
@@ -188,9 +181,6 @@ void draw_level_up_screen() {
 
 void draw_confetti() {
     const GameState& g = game;
-    glBindVertexArray(centered_quad);
-    glUniform1i(current_program->u_texture_enabled, 1);
-    if (assets.confetti_texture) glBindTexture(GL_TEXTURE_2D, assets.confetti_texture->id);
     for (const ConfettiPiece& p : g.confetti) {
         if (!p.active) continue;
         set_color(color_rgba(p.color.r, p.color.g, p.color.b, 255));
@@ -203,12 +193,9 @@ void draw_confetti() {
         turn.m[0] = c, turn.m[1] = s, turn.m[4] = -s, turn.m[5] = c;
         model_matrix = mat4_mul(model_matrix, turn);
         scale({p.size, p.size});
-        upload_model_matrix();
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        draw_texture(assets.confetti_texture, 1.0f, 1.0f, {0.5f, 0.5f});
         matrix_pop();
     }
-    glUniform1i(current_program->u_texture_enabled, 0);
-    glBindVertexArray(0);
 }
 
 }  // namespace

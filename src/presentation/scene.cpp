@@ -30,10 +30,7 @@ bool visible(float x, float z, float margin) {
 // hit tank flashes in one solid colour).
 void enter_flat() { scene_set_flags(false, false, false); }
 
-void leave_flat() {
-    scene_set_flags(true, true, true);
-    color_pass_begin();  // shadow map back on unit 1, unit 0 active
-}
+void leave_flat() { scene_set_flags(true, true, true); }
 
 void draw_static_world(ScenePass pass) {
     const GameState& g = game;
@@ -42,7 +39,6 @@ void draw_static_world(ScenePass pass) {
     const int mw = uint16_t(t.map_w), mh = uint16_t(t.map_h);
     const float hw = float(mw / 2), hh = float(mh / 2);
 
-    glBindVertexArray(plane_mesh);
     renderer_clear_color(t.bg_color.r / 255.0f, t.bg_color.g / 255.0f, t.bg_color.b / 255.0f, 1.0f);
     renderer_clear_color_buffer();
 
@@ -62,7 +58,6 @@ void draw_static_world(ScenePass pass) {
                      g.view_min_z <= hh && hh <= g.view_max_z;
         if ((west || south) && g.water_vertex_count > 0) {
             set_color(color_of(t.bg_color, 255));
-            glBindVertexArray(assets.water_vao);
             glBindBuffer(GL_ARRAY_BUFFER, assets.water_vbo);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(12 * g.water_vertex_count), g.water_vertices,
                          GL_DYNAMIC_DRAW);
@@ -73,8 +68,7 @@ void draw_static_world(ScenePass pass) {
         // Ground decals, lit and textured from here on.
         set_color(WHITE);
         scene_set_flags(true, true, true);
-        if (assets.ground_details_texture)
-            glBindTexture(GL_TEXTURE_2D, assets.ground_details_texture->id);
+        if (assets.ground_details_texture) scene_set_texture(assets.ground_details_texture->id);
         matrix_push();
         translate3({0.5f - hw, 0.0f, 0.5f - hh});
         for (const GroundDetail& d : g.ground_details) {
@@ -91,7 +85,7 @@ void draw_static_world(ScenePass pass) {
     }
 
     // Border blocks on the map's outer ring, walked with accumulating steps.
-    if (assets.model_texture) glBindTexture(GL_TEXTURE_2D, assets.model_texture->id);
+    if (assets.model_texture) scene_set_texture(assets.model_texture->id);
     matrix_push();
     translate3({0.5f - hw, 0.5f, 0.5f - hh});
     const Vec3 steps[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
@@ -223,9 +217,8 @@ void draw_bomb_area() {
     const BombArea& a = g.bomb_area;
     if (!a.visible) return;
     const float r = bomb_radius_at(g.upgrade_levels[UPGRADE_BOMB_RANGE]);
-    glBindVertexArray(plane_mesh);
     if (!visible(a.position.x, a.position.z, r)) return;
-    if (assets.bomb_area_texture) glBindTexture(GL_TEXTURE_2D, assets.bomb_area_texture->id);
+    if (assets.bomb_area_texture) scene_set_texture(assets.bomb_area_texture->id);
     float d = 2.0f * r;
     Color c = t.bomb_area_color;
     if (a.appear_timer > 0.0f) {
@@ -250,7 +243,8 @@ void draw_bomb_area() {
 template <typename Particle, int N>
 void draw_particles(const Particle (&ring)[N], bool live, const Texture* texture) {
     if (!live) return;
-    if (texture) glBindTexture(GL_TEXTURE_2D, texture->id);
+    render_flush();  // blended over everything drawn before, in ring order
+    if (texture) scene_set_texture(texture->id);
     for (const Particle& p : ring) {
         if (!p.active) continue;
         set_color(color_rgba(p.color.r, p.color.g, p.color.b, uint8_t(int(p.alpha))));
@@ -292,6 +286,7 @@ void draw_scene(ScenePass pass) {
         shadow_pass_end();
         return;
     }
+    render_flush();  // the blended marker and particles go over the models
     draw_bomb_area();
     scene_set_flags(false, true, false);
     draw_particles(g.hit_particles, g.hit_particles_active, assets.hit_particle_texture);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/pool.h"
-#include "render/gl.h"
+#include "render/batch.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 #include "render/transform.h"
@@ -14,15 +14,6 @@ static Pool sprite9_pool;
 static uint32_t panel_builds;
 
 namespace {
-
-void draw_strip4() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
-
-void set_2d_attributes() {
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, (void*)0);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, (void*)8);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-}
 
 // Looks the image up and counts the new reference; loads it when absent.
 Texture* share_texture(const char* name) {
@@ -38,43 +29,21 @@ void unshare_texture(Texture* t) {
     if (t->refcount == 0) texture_free(t);
 }
 
-}  // namespace
-
-void draw_rect(float w, float h, Vec2 anchor) {
-    glBindVertexArray(unit_quad);
-    matrix_push();
-    translate({-w * anchor.x, -h * anchor.y});
-    scale({w, h});
-    upload_model_matrix();
-    draw_strip4();
-    matrix_pop();
+// A rectangle at (x, y) of size w x h in the current model space.
+void rect(float x, float y, float w, float h) {
+    batch_2d_quad(x, y, x + w, y + h, 0, 0, 1, 1, 0);
 }
 
+}  // namespace
+
+void draw_rect(float w, float h, Vec2 anchor) { rect(-w * anchor.x, -h * anchor.y, w, h); }
+
 void draw_rect_outline(float w, float h, float t, Vec2 anchor) {
-    glBindVertexArray(unit_quad);
-    matrix_push();
-    translate({-w * anchor.x, -h * anchor.y});
-    matrix_push();  // the box's top-left corner
-    scale({w, t});
-    upload_model_matrix();
-    draw_strip4();
-    matrix_reload();
-    translate({0, h - t});
-    scale({w, t});
-    upload_model_matrix();
-    draw_strip4();
-    matrix_reload();
-    translate({0, t});
-    scale({t, h - 2 * t});
-    upload_model_matrix();
-    draw_strip4();
-    matrix_reload();
-    translate({w - t, t});
-    scale({t, h - 2 * t});
-    upload_model_matrix();
-    draw_strip4();
-    matrix_pop();
-    matrix_pop();
+    const float x = -w * anchor.x, y = -h * anchor.y;
+    rect(x, y, w, t);                  // top
+    rect(x, y + h - t, w, t);          // bottom
+    rect(x, y + t, t, h - 2 * t);      // left
+    rect(x + w - t, y + t, t, h - 2 * t);  // right
 }
 
 Sprite* sprite_create(const char* name) {
@@ -87,45 +56,38 @@ Sprite* sprite_create(const char* name) {
         s->width = s->texture->width;
         s->height = s->texture->height;
     }
+    s->uv[2] = s->uv[3] = 1.0f;
     return s;
 }
 
 void sprite_set_rect(Sprite* sprite, Vec2 offset, Vec2 size) {
     if (!sprite || !sprite->texture) return;
-    if (sprite->vao == 0) glGenVertexArrays(1, &sprite->vao);
-    if (sprite->vbo == 0) glGenBuffers(1, &sprite->vbo);
-    glBindVertexArray(sprite->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, sprite->vbo);
-    float tw = sprite->texture->width, th = sprite->texture->height;
-    float u0 = offset.x / tw, v0 = offset.y / th;
-    float u1 = u0 + size.x / tw, v1 = v0 + size.y / th;
-    const float vertices[16] = {0, 0, u0, v0, 1, 0, u1, v0, 0, 1, u0, v1, 1, 1, u1, v1};
-    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
-    set_2d_attributes();
-    glBindVertexArray(0);
+    const float tw = sprite->texture->width, th = sprite->texture->height;
+    sprite->uv[0] = offset.x / tw;
+    sprite->uv[1] = offset.y / th;
+    sprite->uv[2] = sprite->uv[0] + size.x / tw;
+    sprite->uv[3] = sprite->uv[1] + size.y / th;
     sprite->width = size.x;
     sprite->height = size.y;
 }
 
 void draw_sprite(const Sprite* sprite, Vec2 anchor) {
     if (!sprite || !sprite->texture) return;
-    glBindVertexArray(sprite->vao ? sprite->vao : unit_quad);
-    glBindTexture(GL_TEXTURE_2D, sprite->texture->id);
-    glUniform1i(current_program->u_texture_enabled, 1);
-    matrix_push();
-    translate({-sprite->width * anchor.x, -sprite->height * anchor.y});
-    scale({sprite->width, sprite->height});
-    upload_model_matrix();
-    draw_strip4();
-    matrix_pop();
-    glUniform1i(current_program->u_texture_enabled, 0);
+    const float x = -sprite->width * anchor.x, y = -sprite->height * anchor.y;
+    const float* uv = sprite->uv;
+    batch_2d_quad(x, y, x + sprite->width, y + sprite->height, uv[0], uv[1], uv[2], uv[3],
+                  sprite->texture->id);
+}
+
+void draw_texture(const Texture* texture, float w, float h, Vec2 anchor) {
+    if (!texture) return;
+    const float x = -w * anchor.x, y = -h * anchor.y;
+    batch_2d_quad(x, y, x + w, y + h, 0, 0, 1, 1, texture->id);
 }
 
 void sprite_free(Sprite* sprite) {
     if (!sprite) return;
     unshare_texture(sprite->texture);
-    if (sprite->vao) glDeleteVertexArrays(1, &sprite->vao);
-    if (sprite->vbo) glDeleteBuffers(1, &sprite->vbo);
     pool_release(&sprite_pool, sprite);
 }
 
@@ -151,30 +113,17 @@ Sprite9* sprite9_find(const char* name) {
 
 static void sprite9_build(Sprite9* p) {
     panel_builds += 1;
-    if (p->vao[0] == 0) glGenVertexArrays(3, p->vao);
-    if (p->vbo[0] == 0) glGenBuffers(3, p->vbo);
     const float W = p->width, H = p->height, B = p->border;
     // The same fraction serves both axes, so border bands sample
     // B * (height / width) rows of a non-square image.
     const float bu = B / p->texture->width;
     const float xs[4] = {0, B, W - B, W};
+    const float ys[4] = {0, B, H - B, H};
     const float us[4] = {0, bu, 1 - bu, 1};
-    const float band_y[3][2] = {{0, B}, {B, H - B}, {H - B, H}};
-    const float band_v[3][2] = {{0, bu}, {bu, 1 - bu}, {1 - bu, 1}};
-    for (int b = 0; b < 3; b++) {
-        float v[8 * 4];
-        for (int c = 0; c < 4; c++) {
-            float* upper = &v[c * 8];
-            float* lower = upper + 4;
-            upper[0] = xs[c], upper[1] = band_y[b][0], upper[2] = us[c], upper[3] = band_v[b][0];
-            lower[0] = xs[c], lower[1] = band_y[b][1], lower[2] = us[c], lower[3] = band_v[b][1];
-        }
-        glBindVertexArray(p->vao[b]);
-        glBindBuffer(GL_ARRAY_BUFFER, p->vbo[b]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_DYNAMIC_DRAW);
-        set_2d_attributes();
-    }
-    glBindVertexArray(0);
+    memcpy(p->xs, xs, sizeof xs);
+    memcpy(p->ys, ys, sizeof ys);
+    memcpy(p->us, us, sizeof us);
+    memcpy(p->vs, us, sizeof us);
 }
 
 void draw_sprite9(Sprite9* panel, float w, float h, Vec2 anchor) {
@@ -184,25 +133,18 @@ void draw_sprite9(Sprite9* panel, float w, float h, Vec2 anchor) {
         panel->height = h;
         sprite9_build(panel);
     }
-    glBindTexture(GL_TEXTURE_2D, panel->texture->id);
-    glUniform1i(current_program->u_texture_enabled, 1);
-    matrix_push();
-    translate({-w * anchor.x, -h * anchor.y});
-    upload_model_matrix();
-    for (int b = 0; b < 3; b++) {
-        glBindVertexArray(panel->vao[b]);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 8);
-    }
-    matrix_pop();
-    glUniform1i(current_program->u_texture_enabled, 0);
+    const float ox = -w * anchor.x, oy = -h * anchor.y;
+    for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++)
+            batch_2d_quad(ox + panel->xs[col], oy + panel->ys[row], ox + panel->xs[col + 1],
+                          oy + panel->ys[row + 1], panel->us[col], panel->vs[row],
+                          panel->us[col + 1], panel->vs[row + 1], panel->texture->id);
 }
 
 void sprite9_free(const char* name) {
     Sprite9* p = sprite9_find(name);
     if (!p) return;
     unshare_texture(p->texture);
-    if (p->vbo[0]) glDeleteBuffers(3, p->vbo);
-    if (p->vao[0]) glDeleteVertexArrays(3, p->vao);
     pool_release(&sprite9_pool, p);
 }
 

@@ -21,8 +21,7 @@ struct Sprite {
     Vec2 offset;       // logical pixels added to the origin point; not read by drawing
     float width;       // drawn size, logical pixels
     float height;
-    uint32_t vao;      // own vertex array when a rectangle is cut, else 0
-    uint32_t vbo;
+    float uv[4];       // u0, v0, u1, v1 of the shown rectangle of the image
 };
 
 struct Sprite9 {
@@ -30,8 +29,8 @@ struct Sprite9 {
     float height;
     float border;       // border in pixels, all four sides
     Texture* texture;   // shared image
-    uint32_t vbo[3];    // top, middle, bottom band
-    uint32_t vao[3];
+    // Column x and u, row y and v of the nine cells at the built size.
+    float xs[4], us[4], ys[4], vs[4];
 };
 
 void draw_rect(float w, float h, Vec2 anchor);
@@ -56,5 +55,8 @@ void draw_sprite9(Sprite9* panel, float w, float h, Vec2 anchor);
 void sprite9_free(const char* name);
 
 // How many times panel geometry has been (re)built since start: lets tests
-// see that drawing at an unchanged size uploads nothing.
+// see that drawing at an unchanged size rebuilds nothing.
 uint32_t sprite9_build_count();
+
+// Draws the whole texture stretched to w x h (the confetti's quads).
+void draw_texture(const Texture* texture, float w, float h, Vec2 anchor);

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/pool.h"
+#include "render/batch.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -148,16 +149,6 @@ Label* label_create(const char* font_name, uint8_t size, const char* text) {
         font_release(font);
     }
 
-    glGenVertexArrays(1, &label->vao);
-    glGenBuffers(1, &label->vbo);
-    glBindVertexArray(label->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, label->vbo);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, (void*)0);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, (void*)8);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glBindVertexArray(0);
-
     if (text) label_set_text(label, text);
     return label;
 }
@@ -190,33 +181,22 @@ void label_set_text(Label* label, const char* text) {
     }
     label->vertex_count = uint16_t(6 * n);
     label->width = uint16_t(pen / s);
-    glBindVertexArray(label->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, label->vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(label->vertex_count) * 16, label->vertices,
-                 GL_DYNAMIC_DRAW);
-    glBindVertexArray(0);
 }
 
 void draw_label(const Label* label, Vec2 anchor) {
     if (!label || !label->font || label->vertex_count == 0) return;
-    glBindVertexArray(label->vao);
-    glBindTexture(GL_TEXTURE_2D, label->texture);
-    glUniform1i(current_program->u_texture_enabled, 1);
     matrix_push();
     const float box = 2.0f * label->font->ascent - float(label->font->size);
     translate({-float(label->width) * anchor.x, box * (1.0f - anchor.y)});
-    upload_model_matrix();
-    glDrawArrays(GL_TRIANGLES, 0, label->vertex_count);
+    // The vertices are copied into the 2D stream now, so a later
+    // label_set_text in the same frame does not change what this draw shows.
+    batch_2d_triangles(label->vertices, label->vertex_count, label->texture);
     matrix_pop();
-    glUniform1i(current_program->u_texture_enabled, 0);
-    glBindVertexArray(0);
 }
 
 void label_free(Label* label) {
     if (!label) return;
     font_release(label->font);
-    glDeleteBuffers(1, &label->vbo);
-    glDeleteVertexArrays(1, &label->vao);
     pool_release(&label_pool, label);
 }
 

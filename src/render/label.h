@@ -36,8 +36,6 @@ struct Label {
     char text[LABEL_TEXT_MAX + 1];
     uint16_t width;         // advance width, logical pixels, truncated
     uint16_t vertex_count;  // 6 per character
-    uint32_t vao;
-    uint32_t vbo;
     float vertices[LABEL_TEXT_MAX * 6 * 4];  // x, y, u, v relative to the baseline origin
     Font* font;             // owned; null when the font file could not be used
     uint32_t texture;       // the atlas's GL texture

@@ -1,12 +1,14 @@
 // mesh.cpp: the OBJ subset parser and mesh upload.
 #include "render/mesh.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/files.h"
 #include "engine/pool.h"
+#include "render/batch.h"
 #include "render/gl.h"
 #include "render/transform.h"
 
@@ -128,6 +130,10 @@ ObjData obj_parse(const char* text, const char* name) {
     }
     out.vertices = verts;
     out.vertex_count = faces * 3;
+    for (uint32_t v = 0; v < out.vertex_count; v++) {
+        const float* p = &verts[v * MESH_FLOATS_PER_VERTEX];
+        out.radius = fmaxf(out.radius, sqrtf(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+    }
     return out;
 }
 
@@ -169,23 +175,22 @@ Mesh* mesh_load(const char* name) {
     glEnableVertexAttribArray(2);
     glBindVertexArray(0);
     mesh->vertex_count = data.vertex_count;
+    mesh->radius = data.radius;
     obj_free(&data);
     return mesh;
 }
 
 void mesh_free(Mesh* mesh) {
     if (!mesh) return;
+    render_flush();  // copies still pending would draw a deleted array
     if (mesh->vbo) glDeleteBuffers(1, &mesh->vbo);
     if (mesh->vao) glDeleteVertexArrays(1, &mesh->vao);
     pool_release(&mesh_pool, mesh);
 }
 
 void draw_mesh(const Mesh* mesh) {
-    if (!mesh || mesh->vertex_count == 0) return;
-    glBindVertexArray(mesh->vao);
-    upload_model_matrix();
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh->vertex_count));
-    glBindVertexArray(0);
+    if (!mesh) return;
+    batch_mesh(mesh->vao, mesh->vertex_count, mesh->radius);
 }
 
 int mesh_count() { return mesh_pool.count; }

@@ -14,6 +14,7 @@ constexpr int MESH_FLOATS_PER_VERTEX = 8;
 struct ObjData {
     float* vertices;        // vertex_count * 8 floats, malloc'd; null when empty
     uint32_t vertex_count;  // 3 per face
+    float radius;           // farthest vertex from the origin: the bounding sphere
 };
 
 // Parses OBJ text. A face whose indices are zero, negative or beyond the
@@ -26,6 +27,7 @@ struct Mesh {
     uint32_t vao;
     uint32_t vbo;
     uint32_t vertex_count;  // 3 per face; 0 draws nothing
+    float radius;           // bounding sphere around the mesh origin
 };
 
 // Loads "models/<name>". A missing or rejected file is reported and gives an
@@ -33,7 +35,8 @@ struct Mesh {
 Mesh* mesh_load(const char* name);
 void mesh_free(Mesh* mesh);
 
-// Binds the mesh, uploads the model matrix and draws its triangles.
+// Places one copy of the mesh with the current model matrix, colour and flags
+// (batched: copies of one mesh are drawn together, culled by the projection).
 void draw_mesh(const Mesh* mesh);
 
 int mesh_count();

@@ -81,6 +81,7 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw_scene) {
     if (draw_scene) draw_scene(ScenePass::shadow);
 
     // Colour pass from the camera.
+    render_flush();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, int(screen_w * content_scale), int(screen_h * content_scale));
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -97,26 +98,24 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw_scene) {
     glUniformMatrix4fv(program_3d.u_light_matrix, 1, GL_FALSE, light_matrix.m);
     if (draw_scene) draw_scene(ScenePass::color);
 
+    render_flush();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     set_2d_projection();
 }
 
-void shadow_pass_begin() { glCullFace(GL_FRONT); }
-void shadow_pass_end() { glCullFace(GL_BACK); }
+void shadow_pass_begin() { render_cull_front(true); }
+void shadow_pass_end() { render_cull_front(false); }
 
 void color_pass_begin() {
-    glUniform1i(current_program->u_shadow_enabled, 1);
     glUniform1i(current_program->u_shadow_map, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_map_texture);
     glActiveTexture(GL_TEXTURE0);
+    scene_set_flags(false, false, true);
 }
 
-void color_pass_end() { scene_set_flags(false, false, false); }
-
-void scene_set_flags(bool diffuse, bool textured, bool shadowed) {
-    glUniform1i(current_program->u_diffuse_enabled, diffuse);
-    glUniform1i(current_program->u_texture_enabled, textured);
-    glUniform1i(current_program->u_shadow_enabled, shadowed);
+void color_pass_end() {
+    render_flush();
+    scene_set_flags(false, false, false);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/types.h"
+#include "render/batch.h"
 #include "render/transform.h"
 
 constexpr int SHADOW_MAP_SIZE = 2048;  // texels per side
@@ -50,8 +51,6 @@ void camera_box(float half, float near_z, float far_z, float w, float h);
 // Per-pass state for the scene routine.
 void shadow_pass_begin();  // cull front faces
 void shadow_pass_end();    // back to culling back faces
-void color_pass_begin();   // shadow map on unit 1, shadow test on
-void color_pass_end();     // lighting, texture and shadow flags off
-// Colour-pass flags of the next object (u_diffuse_enabled, u_texture_enabled,
-// u_shadow_enabled).
-void scene_set_flags(bool diffuse, bool textured, bool shadowed);
+void color_pass_begin();   // shadow map on unit 1; flags: unlit, untextured, shadowed
+void color_pass_end();     // draws what is pending; lighting, texture and shadow flags off
+// The flags of the objects placed next are scene_set_flags (render/batch.h).

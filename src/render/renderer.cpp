@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/files.h"
+#include "render/batch.h"
 #include "render/gl.h"
 #include "render/transform.h"
 
@@ -218,10 +219,12 @@ bool renderer_init() {
                        UNIFORMS_SHADOWMAP, int(std::size(UNIFORMS_SHADOWMAP))) && ok;
     ok = build_program(&program_texture, "texture_vertex.c", "texture_fragment.c", nullptr, 0) && ok;
     build_meshes();
+    batch_init();
     return ok;
 }
 
 void renderer_shutdown() {
+    batch_shutdown();
     uint32_t* vaos[4] = {&unit_quad, &centered_quad, &plane_mesh, &cube_mesh};
     for (uint32_t* vao : vaos) {
         glDeleteVertexArrays(1, vao);
@@ -242,24 +245,25 @@ void renderer_shutdown() {
 }
 
 void use_program(ShaderProgram* program) {
+    render_flush();  // pending draws belong to the program they were placed under
     current_program = program;
     glUseProgram(program->program);
 }
 
-void set_color(Color color) {
-    const float rgb[3] = {float(color & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-                          float((color >> 16) & 0xFF) / 255.0f};
-    glUniform3fv(current_program->u_color, 1, rgb);
-    glUniform1f(current_program->u_alpha, float(color >> 24) / 255.0f);
+void renderer_viewport(int width, int height) {
+    render_flush();
+    glViewport(0, 0, width, height);
 }
-
-void renderer_viewport(int width, int height) { glViewport(0, 0, width, height); }
 
 void renderer_clear_color(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 
-void renderer_clear_color_buffer() { glClear(GL_COLOR_BUFFER_BIT); }
+void renderer_clear_color_buffer() {
+    render_flush();
+    glClear(GL_COLOR_BUFFER_BIT);
+}
 
 void renderer_clear_all() {
+    render_flush();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
@@ -269,15 +273,13 @@ void renderer_enable_blending() {
 }
 
 void draw_quad(uint32_t quad) {
-    upload_model_matrix();
-    glBindVertexArray(quad);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
+    if (quad == centered_quad) batch_2d_quad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1, 0);
+    else batch_2d_quad(0, 0, 1, 1, 0, 0, 1, 1, 0);
 }
 
 void draw_triangles(uint32_t vao, int count) {
-    upload_model_matrix();
-    glBindVertexArray(vao);
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    glBindVertexArray(0);
+    float bound = NEVER_CULLED;
+    if (vao == plane_mesh) bound = PLANE_MESH_RADIUS;
+    if (vao == cube_mesh) bound = CUBE_MESH_RADIUS;
+    batch_mesh(vao, uint32_t(count), bound);
 }

@@ -66,8 +66,10 @@ bool shader_compile_file(uint32_t shader, const char* name);
 
 void use_program(ShaderProgram* program);
 
-// u_color and u_alpha of the current program from a Color.
+// The colour of everything placed from now on, 2D and 3D (recorded with each
+// primitive or copy; no GL call).
 void set_color(Color color);
+Color current_color();
 
 // GL state the engine sets through the renderer.
 void renderer_viewport(int width, int height);
@@ -76,8 +78,14 @@ void renderer_clear_color_buffer();
 void renderer_clear_all();  // colour, depth and stencil
 void renderer_enable_blending();
 
-// Draws a built-in quad (unit_quad or centered_quad) with the current model matrix.
+// Bounding-sphere radii of the built-in 3D meshes around their origin.
+constexpr float PLANE_MESH_RADIUS = 0.7072f;  // half the diagonal of the unit square
+constexpr float CUBE_MESH_RADIUS = 0.8661f;   // half the diagonal of the unit cube
+
+// Draws a built-in quad (unit_quad or centered_quad), untextured, in the
+// current colour with the current model matrix (2D, batched).
 void draw_quad(uint32_t quad);
-// Draws `count` vertices of a vertex array as triangles with the current
-// model matrix (plane_mesh: 6, cube_mesh: 36).
+// Places `count` vertices of a 3D vertex array as triangles with the current
+// model matrix, colour and flags (plane_mesh: 6, cube_mesh: 36; batched).
+// Built-in meshes are culled against the projection; other arrays never are.
 void draw_triangles(uint32_t vao, int count);

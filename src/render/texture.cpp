@@ -9,6 +9,7 @@
 
 #include "engine/files.h"
 #include "engine/pool.h"
+#include "render/batch.h"
 #include "render/gl.h"
 
 static Pool texture_pool;
@@ -94,6 +95,7 @@ Texture* texture_find(const char* name) {
 
 void texture_free(Texture* texture) {
     if (!texture) return;
+    render_flush();  // pending draws may still sample it
     glDeleteTextures(1, &texture->id);
     pool_release(&texture_pool, texture);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "render/batch.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 
@@ -14,6 +15,18 @@ Mat4 model_matrix = mat4_identity();
 
 static Mat4 matrix_stack[MATRIX_STACK_DEPTH];
 static uint8_t matrix_stack_depth;
+
+bool sphere_in_projection(const Mat4& p, Vec3 c, float r) {
+    const float* m = p.m;
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f) return true;  // perspective: no test
+    for (int row = 0; row < 3; row++) {
+        const float clip = m[row] * c.x + m[4 + row] * c.y + m[8 + row] * c.z + m[12 + row];
+        const float extent =
+            r * sqrtf(m[row] * m[row] + m[4 + row] * m[4 + row] + m[8 + row] * m[8 + row]);
+        if (clip - extent > 1.0f || clip + extent < -1.0f) return false;
+    }
+    return true;
+}
 
 Mat4 mat4_identity() {
     Mat4 r{};
@@ -146,10 +159,14 @@ void matrix_reload() {
 int matrix_depth() { return matrix_stack_depth; }
 
 void upload_model_matrix() {
+    // Batched draws carry their own matrix; only a program that still looks
+    // the uniform up receives it.
+    if (current_program->u_model_matrix < 0) return;
     glUniformMatrix4fv(current_program->u_model_matrix, 1, GL_FALSE, model_matrix.m);
 }
 
 void upload_projection_matrix() {
+    render_flush();  // pending draws belong to the projection they were placed under
     glUniformMatrix4fv(current_program->u_projection_matrix, 1, GL_FALSE, projection_matrix.m);
 }
 

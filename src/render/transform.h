@@ -24,6 +24,12 @@ Vec3 mat4_transform_point(const Mat4& a, Vec3 p);
 // The w component of a * (x, y, z, 1).
 float mat4_transform_w(const Mat4& a, Vec3 p);
 
+// True when a sphere of radius r around c can reach the clip box of an
+// orthographic projection x view matrix (always true for a perspective one).
+// Exact for spheres, since an affine map stretches them into ellipsoids whose
+// extent along each clip axis is r times the length of that matrix row.
+bool sphere_in_projection(const Mat4& projection, Vec3 c, float r);
+
 void ortho(float left, float right, float bottom, float top, float near_z, float far_z);
 void look_at(const Vec3& eye, const Vec3& target);
 void translate(Vec2 v);

@@ -58,6 +58,8 @@ protected:
 
     static void expect_reference(const char* name) {
         const ReferenceDiff d = frame_compare_reference(name);
+        printf("reference %s: %d pixels beyond the tolerance, largest channel difference %d\n",
+               name, d.differing, d.max_channel);
         EXPECT_FALSE(d.missing) << "no reference picture for " << name;
         EXPECT_TRUE(reference_diff_ok(d))
             << name << ": " << d.differing << " of " << d.pixels

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "harness/harness.h"
+#include "render/draw2d.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 #include "render/transform.h"
@@ -24,36 +25,46 @@ TEST_F(ShaderGl, AllFourProgramsLink) {
         glGetProgramiv(p->program, GL_LINK_STATUS, &linked);
         EXPECT_EQ(linked, GL_TRUE);
     }
-    // The uniforms the callers set are live in the programs that look them up.
-    EXPECT_GE(program_2d.u_color, 0);
-    EXPECT_GE(program_2d.u_texture_enabled, 0);
+    // The uniforms the callers set are live in the programs that look them
+    // up; model matrices and colours travel with the vertices instead.
+    EXPECT_GE(program_2d.u_projection_matrix, 0);
+    EXPECT_GE(program_3d.u_projection_matrix, 0);
     EXPECT_GE(program_3d.u_light_dir, 0);
+    EXPECT_GE(program_3d.u_light_ambiance, 0);
     EXPECT_GE(program_3d.u_shadow_map, 0);
     EXPECT_GE(program_3d.u_light_matrix, 0);
-    EXPECT_GE(program_shadowmap.u_model_matrix, 0);
+    EXPECT_GE(program_shadowmap.u_projection_matrix, 0);
 }
 
-TEST_F(ShaderGl, SetColorWritesColourAndAlpha) {
+// set_color is recorded with each primitive: every rectangle keeps the
+// colour and alpha that were current when it was placed, even though all of
+// them reach GL in one draw.
+TEST_F(ShaderGl, EachPrimitiveKeepsTheColourSetBeforeIt) {
     struct Case {
         Color c;
-        float r, g, b, a;
+        uint8_t r, g, b;  // over the clear colour (100, 170, 250)
     } cases[] = {
-        {color_rgba(255, 255, 255, 255), 1, 1, 1, 1},
-        {color_rgba(0, 0, 0, 32), 0, 0, 0, 32 / 255.0f},
-        {color_rgba(255, 0, 0, 255), 1, 0, 0, 1},
+        {color_rgba(255, 255, 255, 255), 255, 255, 255},
+        {color_rgba(0, 0, 0, 32), 87, 148, 219},
+        {color_rgba(255, 0, 0, 255), 255, 0, 0},
     };
-    for (ShaderProgram* p : {&program_2d, &program_3d}) {
-        use_program(p);
-        for (const Case& c : cases) {
-            set_color(c.c);
-            float rgb[3], a;
-            glGetUniformfv(p->program, p->u_color, rgb);
-            glGetUniformfv(p->program, p->u_alpha, &a);
-            EXPECT_FLOAT_EQ(rgb[0], c.r);
-            EXPECT_FLOAT_EQ(rgb[1], c.g);
-            EXPECT_FLOAT_EQ(rgb[2], c.b);
-            EXPECT_FLOAT_EQ(a, c.a);
-        }
+    renderer_clear_all();
+    set_2d_projection();
+    model_matrix = mat4_identity();
+    for (int i = 0; i < 3; i++) {
+        set_color(cases[i].c);
+        EXPECT_EQ(current_color(), cases[i].c);
+        matrix_push();
+        translate({10.0f * i, 0.0f});
+        draw_rect(4, 4, {0, 0});
+        matrix_pop();
+    }
+    for (int i = 0; i < 3; i++) {
+        uint8_t px[4];
+        harness_read_pixel(10 * i + 2, 2, px);
+        EXPECT_NEAR(px[0], cases[i].r, 1) << i;
+        EXPECT_NEAR(px[1], cases[i].g, 1) << i;
+        EXPECT_NEAR(px[2], cases[i].b, 1) << i;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "render/batch.h"
 #include "render/gl.h"
 
 static double harness_clock;  // seconds since start-up, advanced by fixed steps
@@ -82,11 +83,13 @@ void harness_click(double x, double y, int button) {
 void harness_read_pixel(int x, int y, uint8_t rgba[4]) {
     int w = 0, h = 0;
     glfwGetFramebufferSize(engine.window, &w, &h);
+    render_flush();
     glReadBuffer(GL_BACK);
     glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
 std::vector<uint8_t> harness_read_frame(int* w, int* h) {
+    render_flush();
     glfwGetFramebufferSize(engine.window, w, h);
     std::vector<uint8_t> pixels(size_t(*w) * *h * 4);
     glReadPixels(0, 0, *w, *h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -103,6 +106,7 @@ bool harness_write_png(const char* path, int w, int h, int comp, const uint8_t* 
 }
 
 bool harness_save_png(const char* path) {
+    render_flush();
     int w = 0, h = 0;
     glfwGetFramebufferSize(engine.window, &w, &h);
     std::vector<uint8_t> pixels(size_t(w) * h * 4);
