@@ -114,6 +114,7 @@ double median5(double v[5]) {
 int main(int argc, char** argv) {
     Crowd crowd;
     bool block_enemies = false;  // draw every enemy with the 28-triangle block
+    bool start_up_only = false;  // for profiling start-up alone
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--no-enemies")) crowd.enemies = false;
         if (!strcmp(argv[i], "--no-bullets")) crowd.bullets = false;
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
         if (!strcmp(argv[i], "--no-level-up")) crowd.level_up = false;
         if (!strcmp(argv[i], "--no-bars")) crowd.bars = false;
         if (!strcmp(argv[i], "--block-enemies")) block_enemies = true;
+        if (!strcmp(argv[i], "--start-up-only")) start_up_only = true;
     }
     engine_start_seed = 1;  // the same world in every run
     // Start-up, median of five runs each.
@@ -132,6 +134,12 @@ int main(int argc, char** argv) {
         if (game_firsts[run] < 0) return 1;
     }
     const double bare_first = median5(bare_firsts), game_first = median5(game_firsts);
+    if (start_up_only) {
+        engine_stop();
+        printf("start-up to first presented frame, median of 5: bare %.1fms, game %.1fms\n",
+               bare_first * 1e3, game_first * 1e3);
+        return 0;
+    }
 
     // The empty field, then the crowd, in the same running game.
     double now = engine.last_frame_time;

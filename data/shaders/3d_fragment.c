@@ -36,13 +36,20 @@ float shadow_light(vec3 normal) {
 }
 
 void main() {
+    // A variant built with FIXED_FLAGS knows them at compile time, and the
+    // branches it never takes are compiled away.
+#ifdef FIXED_FLAGS
+    const vec3 flags = FIXED_FLAGS;
+#else
+    vec3 flags = v_flags;
+#endif
     vec4 color = v_color;
-    if (v_flags.y > 0.5) color *= texture(u_texture, v_uv);
+    if (flags.y > 0.5) color *= texture(u_texture, v_uv);
 
     vec3 normal = normalize(v_normal);
-    float lit = v_flags.z > 0.5 ? shadow_light(normal) : 1.0;
+    float lit = flags.z > 0.5 ? shadow_light(normal) : 1.0;
     float light;
-    if (v_flags.x > 0.5) {
+    if (flags.x > 0.5) {
         // Shadow removes the direct part and leaves the ambient part.
         float diffuse = max(dot(normal, -u_light_dir), 0.0);
         light = u_light_ambiance + (1.0 - u_light_ambiance) * diffuse * lit;

@@ -39,6 +39,7 @@ struct Key {
     uint32_t vao;
     uint32_t vertex_count;
     uint32_t texture;  // 0 when the copies sample none
+    const ShaderProgram* program;
 };
 
 Key keys[BATCH_3D_KEYS];
@@ -81,10 +82,17 @@ void flush_3d() {
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Instance) * size_t(instance_count)), sorted,
                  GL_STREAM_DRAW);
+    const ShaderProgram* in_use = current_program;
     for (int k = 0; k < key_count; k++) {
         const int n = start[k + 1] - start[k];
         if (n == 0) continue;
         const Key& key = keys[k];
+        if (key.program != in_use) {
+            // A variant of the current program; the pass set its other uniforms.
+            in_use = key.program;
+            glUseProgram(in_use->program);
+            glUniformMatrix4fv(in_use->u_projection_matrix, 1, GL_FALSE, projection_matrix.m);
+        }
         glBindVertexArray(key.vao);
         const uintptr_t base = sizeof(Instance) * size_t(start[k]);
         for (GLuint c = 0; c < 4; c++) {
@@ -106,6 +114,7 @@ void flush_3d() {
         count_draw();
     }
     glBindVertexArray(0);
+    if (in_use != current_program) glUseProgram(current_program->program);
     instance_count = 0;
     key_count = 0;
     key_cursor = 0;
@@ -125,18 +134,28 @@ void flush_2d() {
     vertex_texture = 0;
 }
 
-int find_key(uint32_t vao, uint32_t count, uint32_t texture) {
-    if (key_cursor < key_count) {
-        const Key& k = keys[key_cursor];
-        if (k.vao == vao && k.vertex_count == count && k.texture == texture) return key_cursor;
-    }
-    for (int i = 0; i < key_count; i++) {
-        const Key& k = keys[i];
-        if (k.vao == vao && k.vertex_count == count && k.texture == texture) return i;
-    }
+bool same_key(const Key& a, const Key& b) {
+    return a.vao == b.vao && a.vertex_count == b.vertex_count && a.texture == b.texture &&
+           a.program == b.program;
+}
+
+int find_key(const Key& key) {
+    if (key_cursor < key_count && same_key(keys[key_cursor], key)) return key_cursor;
+    for (int i = 0; i < key_count; i++)
+        if (same_key(keys[i], key)) return i;
     if (key_count == BATCH_3D_KEYS) flush_3d();
-    keys[key_count] = {vao, count, texture};
+    keys[key_count] = key;
     return key_count++;
+}
+
+// The program that draws a copy: in the colour pass, a variant built for
+// the copy's flags when there is one.
+const ShaderProgram* program_for(const uint8_t flags[4]) {
+    if (current_program != &program_3d) return current_program;
+    const bool lit = flags[0], textured = flags[1], shadowed = flags[2];
+    if (!lit && !textured && shadowed) return &program_3d_unlit_shadowed;
+    if (!lit && textured && !shadowed) return &program_3d_unlit_textured;
+    return &program_3d;
 }
 
 // Makes room for `n` more 2D vertices of `texture` (0: untextured), flushing
@@ -219,7 +238,7 @@ void batch_mesh(uint32_t vao, uint32_t count, float bound) {
     // Copies that sample no texture batch together whatever is bound; the
     // depth-only pass samples nothing at all.
     const bool textured = flags_now[1] && current_program != &program_shadowmap;
-    const int k = find_key(vao, count, textured ? scene_texture_now : 0);
+    const int k = find_key({vao, count, textured ? scene_texture_now : 0, program_for(flags_now)});
     key_cursor = k;
     Instance& out = instances[instance_count];
     memcpy(out.model, model_matrix.m, sizeof out.model);

@@ -2,6 +2,7 @@
 #include "render/passes.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "engine/engine.h"
 #include "render/gl.h"
@@ -92,10 +93,16 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw_scene) {
     look_at(eye, s.camera_target);
     upload_projection_matrix();
     camera_matrix = projection_matrix;
+    // The variants the batcher switches to share the pass's uniforms.
     const float dir[3] = {s.light_dir_unit.x, s.light_dir_unit.y, s.light_dir_unit.z};
-    glUniform3fv(program_3d.u_light_dir, 1, dir);
-    glUniform1f(program_3d.u_light_ambiance, s.light_ambiance);
-    glUniformMatrix4fv(program_3d.u_light_matrix, 1, GL_FALSE, light_matrix.m);
+    for (ShaderProgram* p : {&program_3d_unlit_shadowed, &program_3d_unlit_textured, &program_3d}) {
+        glUseProgram(p->program);
+        glUniformMatrix4fv(p->u_projection_matrix, 1, GL_FALSE, projection_matrix.m);
+        glUniform3fv(p->u_light_dir, 1, dir);
+        glUniform1f(p->u_light_ambiance, s.light_ambiance);
+        glUniformMatrix4fv(p->u_light_matrix, 1, GL_FALSE, light_matrix.m);
+        glUniform1i(p->u_shadow_map, 1);
+    }
     if (draw_scene) draw_scene(ScenePass::color);
 
     render_flush();

@@ -15,6 +15,8 @@ ShaderProgram program_2d;
 ShaderProgram program_3d;
 ShaderProgram program_shadowmap;
 ShaderProgram program_texture;
+ShaderProgram program_3d_unlit_shadowed;
+ShaderProgram program_3d_unlit_textured;
 ShaderProgram* current_program = &program_2d;
 
 uint32_t unit_quad;
@@ -66,7 +68,7 @@ bool renderer_load_gl(GlProcLoader loader) {
     return gladLoadGLES2(reinterpret_cast<GLADloadfunc>(loader)) != 0;
 }
 
-bool shader_compile_file(uint32_t shader, const char* name) {
+bool shader_compile_file(uint32_t shader, const char* name, const char* defines) {
     char relative[128];
     format_into(relative, sizeof relative, "shaders/%s", name);
     asset_path(relative);
@@ -75,16 +77,17 @@ bool shader_compile_file(uint32_t shader, const char* name) {
         fprintf(stderr, "shader: cannot read %s\n", path_buffer);
         return false;
     }
-    // The version line always comes first; the file follows from line 2.
-    // The buffer is sized to the file, so no source is ever cut.
+    // The version line always comes first, then the variant's defines, then
+    // the file. The buffer is sized to the text, so no source is ever cut.
     static const char VERSION_LINE[] = "#version 300 es";
-    size_t size = strlen(text) + sizeof VERSION_LINE + 1;
+    if (!defines) defines = "";
+    size_t size = strlen(text) + strlen(defines) + sizeof VERSION_LINE + 1;
     char* source = (char*)malloc(size);
     if (!source) {
         free(text);
         return false;
     }
-    snprintf(source, size, "%s\n%s", VERSION_LINE, text);
+    snprintf(source, size, "%s\n%s%s", VERSION_LINE, defines, text);
     free(text);
     const GLchar* sources[1] = {source};
     glShaderSource(shader, 1, sources, nullptr);
@@ -103,11 +106,12 @@ bool shader_compile_file(uint32_t shader, const char* name) {
 }
 
 static bool build_program(ShaderProgram* p, const char* vertex_name, const char* fragment_name,
-                          const int* uniforms, int uniform_count) {
+                          const int* uniforms, int uniform_count,
+                          const char* fragment_defines = nullptr) {
     p->vertex_shader = glCreateShader(GL_VERTEX_SHADER);
     bool ok = shader_compile_file(p->vertex_shader, vertex_name);
     p->fragment_shader = glCreateShader(GL_FRAGMENT_SHADER);
-    ok = shader_compile_file(p->fragment_shader, fragment_name) && ok;
+    ok = shader_compile_file(p->fragment_shader, fragment_name, fragment_defines) && ok;
     p->program = glCreateProgram();
     glAttachShader(p->program, p->vertex_shader);
     glAttachShader(p->program, p->fragment_shader);
@@ -218,6 +222,12 @@ bool renderer_init() {
     ok = build_program(&program_shadowmap, "shadowmap_vertex.c", "shadowmap_fragment.c",
                        UNIFORMS_SHADOWMAP, int(std::size(UNIFORMS_SHADOWMAP))) && ok;
     ok = build_program(&program_texture, "texture_vertex.c", "texture_fragment.c", nullptr, 0) && ok;
+    // The same 3D source with the flags fixed, so that the ground and the
+    // particles, which cover the most pixels, skip what they never use.
+    ok = build_program(&program_3d_unlit_shadowed, "3d_vertex.c", "3d_fragment.c", all,
+                       UNIFORM_COUNT, "#define FIXED_FLAGS vec3(0.0, 0.0, 1.0)\n") && ok;
+    ok = build_program(&program_3d_unlit_textured, "3d_vertex.c", "3d_fragment.c", all,
+                       UNIFORM_COUNT, "#define FIXED_FLAGS vec3(0.0, 1.0, 0.0)\n") && ok;
     build_meshes();
     batch_init();
     return ok;
@@ -232,7 +242,9 @@ void renderer_shutdown() {
     }
     glDeleteBuffers(4, mesh_buffers);
     memset(mesh_buffers, 0, sizeof mesh_buffers);
-    ShaderProgram* programs[4] = {&program_2d, &program_3d, &program_shadowmap, &program_texture};
+    ShaderProgram* programs[6] = {&program_2d,         &program_3d,
+                                  &program_shadowmap,  &program_texture,
+                                  &program_3d_unlit_shadowed, &program_3d_unlit_textured};
     for (ShaderProgram* p : programs) {
         glDetachShader(p->program, p->vertex_shader);
         glDetachShader(p->program, p->fragment_shader);

@@ -38,6 +38,11 @@ extern ShaderProgram program_2d;
 extern ShaderProgram program_3d;
 extern ShaderProgram program_shadowmap;
 extern ShaderProgram program_texture;
+// Variants of program_3d for the colour pass whose flags are fixed at build
+// time: the batcher draws copies with exactly these flags through them, so
+// their fragments skip the branches they never take.
+extern ShaderProgram program_3d_unlit_shadowed;  // the ground and the water
+extern ShaderProgram program_3d_unlit_textured;  // the particles
 extern ShaderProgram* current_program;
 
 // Built-in vertex arrays (GL VAO names). unit_quad and centered_quad are
@@ -60,9 +65,10 @@ bool renderer_init();
 // Deletes the built-in meshes, then each program's shaders and the program.
 void renderer_shutdown();
 
-// Compiles shaders/<name> into `shader`, "#version 300 es" first. False, with
-// a message, when the file is missing or does not compile.
-bool shader_compile_file(uint32_t shader, const char* name);
+// Compiles shaders/<name> into `shader`, "#version 300 es" first, then
+// `defines` (lines of a variant) when given. False, with a message, when the
+// file is missing or does not compile.
+bool shader_compile_file(uint32_t shader, const char* name, const char* defines = nullptr);
 
 void use_program(ShaderProgram* program);
 
