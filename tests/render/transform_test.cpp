@@ -107,4 +107,31 @@ TEST_F(TransformTest, StackRestoresExactly) {
     EXPECT_EQ(matrix_depth(), 0);
 }
 
+// The culling test against a tilted camera box, as the game's camera looks
+// down at the ground: a sphere is kept exactly when it reaches the box.
+TEST_F(TransformTest, SphereInProjectionMatchesTheCameraBox) {
+    ortho(-5, 5, -8, 8, 1, 30);
+    look_at({0, 18, 12}, {0, 0, 0});
+    const Mat4 camera = projection_matrix;
+    struct Case {
+        Vec3 c;
+        float r;
+        bool kept;
+    } cases[] = {
+        {{0, 0, 0}, 0.5f, true},       // the target
+        {{5.4f, 0, 0}, 0.5f, true},    // overlaps the right edge by 0.1
+        {{5.6f, 0, 0}, 0.5f, false},   // misses it by 0.1
+        {{-5.6f, 0, 0}, 0.7f, true},   // a bigger sphere reaches in
+        {{0, 0, 60}, 1.0f, false},     // far below the bottom edge
+        {{0, 40, 27}, 1.0f, false},    // behind the eye: before the near plane
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sphere_in_projection(camera, c.c, c.r), c.kept)
+            << c.c.x << "," << c.c.y << "," << c.c.z << " r " << c.r;
+    // A perspective matrix is never culled against.
+    Mat4 perspective = mat4_identity();
+    perspective.m[11] = -1.0f;
+    EXPECT_TRUE(sphere_in_projection(perspective, {1000, 0, 0}, 0.1f));
+}
+
 }  // namespace
