@@ -10,6 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth
   fonts-liberation
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs the whole test suite. Without a
 # display the suite runs under a virtual X server (Xvfb) with Mesa's software
 # renderer. Then the window-free tests and the soak run are built and run
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and each file
+# reader is fuzzed briefly (tools/fuzz.sh runs longer campaigns).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
@@ -23,3 +24,6 @@ cmake --build build-asan -j"$jobs" --target unit_tests soak_tests torvane_data
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan/bin && ./unit_tests && ./soak_tests)
+
+echo "== fuzz smoke: each file reader for 20 s =="
+FUZZ_SEED=1 bash tools/fuzz.sh 20

@@ -1,0 +1,27 @@
+// fuzz_inputs.h: one call per file reader that feeds it arbitrary bytes the
+// way the game would meet them, and checks what the reader promises.
+//
+// The libFuzzer targets call these, and the regression test replays every
+// input kept under tests/fuzz/regressions/<reader>/ through the same calls,
+// so an input that once broke a reader keeps being tried by the plain suite.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// config.txt text: parsed into the engine's and the game's registry, then the
+// post-load hooks run (validation and derived values).
+void fuzz_config(const uint8_t* data, size_t size);
+
+// An OBJ model's text.
+void fuzz_obj(const uint8_t* data, size_t size);
+
+// The saved files: the input is cut into "migration_id", "skin" and
+// "best_score" (a byte of each length, then the contents), written into the
+// current directory and read back as at start-up.
+void fuzz_save(const uint8_t* data, size_t size);
+
+// The name of each reader above, as used for corpus and regression folders.
+struct FuzzReader {
+    const char* name;
+    void (*run)(const uint8_t* data, size_t size);
+};

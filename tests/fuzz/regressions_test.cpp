@@ -1,0 +1,58 @@
+// Every input kept under tests/fuzz/regressions/<reader>/ (each once broke
+// that reader, or is a damaged file of that kind) replayed through the same
+// call the fuzz target makes. A reader that breaks a promise aborts, and a
+// crash or a sanitizer report fails the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz_inputs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr FuzzReader READERS[] = {
+    {"config", fuzz_config},
+    {"obj", fuzz_obj},
+    {"save", fuzz_save},
+};
+
+std::vector<uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FuzzRegressions, EveryKeptInputIsReadSafely) {
+    int replayed = 0;
+    for (const FuzzReader& reader : READERS) {
+        const fs::path dir = fs::path(TORVANE_FUZZ_DIR) / "regressions" / reader.name;
+        if (!fs::is_directory(dir)) continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            if (!e.is_regular_file()) continue;
+            SCOPED_TRACE(e.path().string());
+            const std::vector<uint8_t> bytes = file_bytes(e.path());
+            reader.run(bytes.data(), bytes.size());
+            replayed++;
+        }
+    }
+    EXPECT_GT(replayed, 0) << "no kept inputs found under " << TORVANE_FUZZ_DIR;
+}
+
+// The seed corpora are valid inputs of each kind; they must read cleanly too.
+TEST(FuzzRegressions, SeedCorporaAreReadSafely) {
+    for (const FuzzReader& reader : READERS) {
+        const fs::path dir = fs::path(TORVANE_FUZZ_DIR) / "corpus" / reader.name;
+        ASSERT_TRUE(fs::is_directory(dir)) << dir;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            SCOPED_TRACE(e.path().string());
+            const std::vector<uint8_t> bytes = file_bytes(e.path());
+            reader.run(bytes.data(), bytes.size());
+        }
+    }
+}
+
+}  // namespace
