@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 readers=("$@")
-if [ ${#readers[@]} -eq 0 ]; then readers=(config obj save); fi
+if [ ${#readers[@]} -eq 0 ]; then readers=(config obj save layout); fi
 
 bash tools/install_deps.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -46,8 +46,10 @@ for r in "${readers[@]}"; do
        -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1
        "${seed_args[@]}")
   # The layout reader builds real sprites and labels, so it needs a display.
-  if [ "$r" = layout ] && [ -z "${DISPLAY:-}" ]; then
-    run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
+  # It also leaves the GL driver's own allocations at exit: no leak check.
+  if [ "$r" = layout ]; then
+    run=(env ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "${run[@]}")
+    if [ -z "${DISPLAY:-}" ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
   fi
   (cd build-fuzz/bin && "${run[@]}") >"$log" 2>&1 || failed=1
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
