@@ -18,14 +18,56 @@ static Pool layout_pool;
 
 namespace {
 
-// What a running script is filling.
+// What a running script is filling, and what it has used of its limits.
 struct Loading {
     Layout* layout;
     Vec2 origin;
-    const char* path;   // for messages
-    bool overflowed;    // the element limit was reported for this script
+    const char* path;            // for messages
+    bool overflowed;             // the element limit was reported for this script
+    int64_t instructions;        // counted in steps of SCRIPT_HOOK_STEP
+    int stopped_at_line;         // where the instruction budget ran out; -1 = unknown
+    bool instruction_limit_hit;
+    size_t memory_used;          // bytes the Lua state holds
+    bool memory_limit_hit;       // an allocation was refused for the memory limit
 };
 Loading loading;
+
+// Lua calls the count hook every SCRIPT_HOOK_STEP virtual machine
+// instructions; the budget is checked there, so a script may run up to one
+// step past it.
+constexpr int SCRIPT_HOOK_STEP = 1000;
+
+// Refuses any growth that would take the state past LAYOUT_SCRIPT_MEMORY_LIMIT.
+// Lua then raises its memory error (after an emergency collection), which
+// ends the script like any other error. Frees and shrinks always succeed, as
+// Lua requires.
+void* script_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    Loading& l = *static_cast<Loading*>(ud);
+    // Without a block, osize names the kind of object being made, not a size.
+    if (!ptr) osize = 0;
+    if (nsize == 0) {
+        free(ptr);
+        l.memory_used -= osize;
+        return nullptr;
+    }
+    if (nsize > osize && nsize - osize > LAYOUT_SCRIPT_MEMORY_LIMIT - l.memory_used) {
+        l.memory_limit_hit = true;
+        return nullptr;
+    }
+    void* block = realloc(ptr, nsize);
+    if (!block && nsize > osize) return nullptr;  // Lua raises its memory error
+    // A failed shrink keeps the old block, still good for the smaller size.
+    l.memory_used = l.memory_used - osize + nsize;
+    return block ? block : ptr;
+}
+
+void script_count_hook(lua_State* L, lua_Debug* ar) {
+    loading.instructions += SCRIPT_HOOK_STEP;
+    if (loading.instructions < LAYOUT_SCRIPT_INSTRUCTION_LIMIT) return;
+    loading.instruction_limit_hit = true;
+    loading.stopped_at_line = lua_getinfo(L, "l", ar) ? ar->currentline : -1;
+    luaL_error(L, "instruction limit reached");
+}
 
 Vec2 anchor_point(const LayoutElement& e) { return {screen_w * e.origin.x, screen_h * e.origin.y}; }
 
@@ -182,6 +224,20 @@ constexpr luaL_Reg SCRIPT_FUNCTIONS[] = {
     {"set_config", l_set_config},
 };
 
+// Registers the ten functions, compiles the text (light userdata at index 1)
+// and runs it under the instruction budget. Called through lua_pcallk.
+int run_script(lua_State* L) {
+    const char* text = static_cast<const char*>(lua_touserdata(L, 1));
+    for (const luaL_Reg& fn : SCRIPT_FUNCTIONS) {
+        lua_pushcclosure(L, fn.func, 0);
+        lua_setglobal(L, fn.name);
+    }
+    if (luaL_loadstring(L, text) != LUA_OK) return lua_error(L);
+    lua_sethook(L, script_count_hook, LUA_MASKCOUNT, SCRIPT_HOOK_STEP);
+    lua_callk(L, 0, LUA_MULTRET, 0, nullptr);
+    return 0;
+}
+
 const LayoutElement* find_element(const Layout* layout, ElementType type, const char* text) {
     if (!layout) return nullptr;
     const Pool& p = layout->elements;
@@ -218,22 +274,34 @@ Layout* layout_load(const char* name) {
         return layout;
     }
 
-    loading = {layout, {0.0f, 0.0f}, relative, false};
-    lua_State* L = luaL_newstate();
+    loading = {};
+    loading.layout = layout;
+    loading.path = relative;
+    lua_State* L = lua_newstate(script_alloc, &loading);
     if (!L) {
         fprintf(stderr, "layout: cannot start Lua for %s\n", relative);
         free(text);
+        loading = {};
         return layout;
     }
-    for (const luaL_Reg& fn : SCRIPT_FUNCTIONS) {
-        lua_pushcclosure(L, fn.func, 0);
-        lua_setglobal(L, fn.name);
-    }
-    int status = luaL_loadstring(L, text);
-    if (status == LUA_OK) status = lua_pcallk(L, 0, LUA_MULTRET, 0, 0, nullptr);
+    // Everything that may allocate inside Lua runs under the protected call,
+    // so running out of memory anywhere ends as a script error.
+    lua_pushcclosure(L, run_script, 0);
+    lua_pushlightuserdata(L, text);
+    int status = lua_pcallk(L, 1, 0, 0, 0, nullptr);
     if (status != LUA_OK) {
-        const char* message = lua_tostring(L, -1);
-        fprintf(stderr, "layout: %s: %s\n", relative, message ? message : "error");
+        if (loading.instruction_limit_hit) {
+            fprintf(stderr,
+                    "layout: %s: stopped at line %d: more than %lld Lua instructions "
+                    "(the instruction limit; an endless loop?)\n",
+                    relative, loading.stopped_at_line, (long long)LAYOUT_SCRIPT_INSTRUCTION_LIMIT);
+        } else if (status == LUA_ERRMEM && loading.memory_limit_hit) {
+            fprintf(stderr, "layout: %s: stopped: needs more than %zu KiB (the memory limit)\n",
+                    relative, LAYOUT_SCRIPT_MEMORY_LIMIT / 1024);
+        } else {
+            const char* message = lua_tostring(L, -1);
+            fprintf(stderr, "layout: %s: %s\n", relative, message ? message : "error");
+        }
     }
     free(text);
     lua_settop(L, 0);

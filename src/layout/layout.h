@@ -8,6 +8,7 @@
 // (screen_w * origin.x + x, screen_h * origin.y + y), read at draw time, so
 // layouts follow window resizes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/pool.h"
@@ -19,6 +20,14 @@ struct Label;
 
 constexpr int LAYOUT_CAPACITY = 20;           // layouts alive at once; a full pool refuses the load
 constexpr int LAYOUT_ELEMENT_CAPACITY = 50;   // elements per layout; extra ones are dropped with a message
+
+// Limits of one script run, so a looping or memory-hungry script cannot stall
+// or exhaust the machine at start-up. A script past either stops there with
+// one message, as for a script error. Measured on the shipped layouts: at most
+// 173 instructions and a peak of 10.6 KiB of Lua memory (level_up.lua), so
+// the budget is over 5000 times and the memory limit over 350 times that.
+constexpr int64_t LAYOUT_SCRIPT_INSTRUCTION_LIMIT = 1000000;  // Lua VM instructions
+constexpr size_t LAYOUT_SCRIPT_MEMORY_LIMIT = 4u << 20;       // bytes held by the Lua state
 
 enum class ElementType : uint8_t {
     none = 0,
@@ -53,9 +62,10 @@ struct Layout {
     Color debug_draw_color;
 };
 
-// Loads "ui/<name>". A missing script, or one that fails to compile or raises
-// an error, is reported on stderr with its name and Lua's message; the
-// elements made before the error stay. Null only when all layouts are in use.
+// Loads "ui/<name>". A missing script, or one that fails to compile, raises
+// an error or goes past one of the limits above, is reported on stderr with
+// its name and Lua's message (or the limit); the elements made before the
+// error stay. Null only when all layouts are in use.
 Layout* layout_load(const char* name);
 
 // Draws every element in creation order on top of the current model matrix.

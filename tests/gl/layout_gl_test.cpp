@@ -35,6 +35,28 @@ Layout* load(const char* file, const std::string& text, std::string* err = nullp
     return l;
 }
 
+// The text of a damaged or hostile script kept in the source tree for
+// regression runs.
+std::string regression_script(const char* file) {
+    std::string path = __FILE__;
+    path = path.substr(0, path.rfind('/')) + "/../fuzz/regressions/layout/" + file;
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        fclose(f);
+    }
+    EXPECT_FALSE(text.empty()) << "cannot read " << path;
+    return text;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
 using LayoutGl = Gl2dTest;
 
 TEST_F(LayoutGl, OriginsPlaceElementsAndFollowResizes) {
@@ -201,6 +223,48 @@ TEST_F(LayoutGl, FreeingReleasesSpritesAndLabels) {
     EXPECT_EQ(texture_count(), textures);
     EXPECT_EQ(label_count(), 0);
     EXPECT_EQ(layout_count(), 0);
+}
+
+TEST_F(LayoutGl, RunawayScriptsStopAtALimitAndKeepEarlierElements) {
+    struct Case {
+        const char* file;
+        int elements;       // made before the script was stopped
+        const char* limit;  // named in the one message about it
+    } cases[] = {
+        {"endless_loop.lua", 2, "instruction limit"},
+        {"busy_calls.lua", LAYOUT_ELEMENT_CAPACITY, "instruction limit"},
+        {"string_doubling.lua", 1, "memory limit"},
+        {"table_growth.lua", 0, "memory limit"},
+        {"deep_recursion.lua", 1, "memory limit"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        Layout* l = load(c.file, regression_script(c.file), &err);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->elements.count, c.elements) << c.file;
+        EXPECT_EQ(occurrences(err, c.limit), 1u) << c.file << ": " << err;
+        EXPECT_NE(err.find(std::string("ui/") + c.file), std::string::npos) << err;
+        layout_free(l);
+    }
+
+    // The loop's elements are the ones made before it, with their origins.
+    Layout* l = load("endless_loop.lua", regression_script("endless_loop.lua"));
+    Vec2 c, s;
+    EXPECT_TRUE(layout_placeholder_rect(l, "before_loop", &c, &s));
+    EXPECT_FLOAT_EQ(c.x, 10);
+    EXPECT_FLOAT_EQ(s.y, 40);
+    EXPECT_FLOAT_EQ(layout_placeholder_pos(l, "also_before_loop").x, screen_w * 0.5f);
+    EXPECT_FALSE(layout_placeholder_rect(l, "never_reached", &c, &s));
+    layout_free(l);
+
+    // The limits belong to one load: the next script starts afresh.
+    std::string err;
+    l = load("test_after_runaway.lua",
+             "local s = 'x'\nfor i = 1, 16 do s = s .. s end\n"
+             "for i = 1, 10000 do end\nadd_placeholder(0, 0, 'fine')\n", &err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(l->elements.count, 1);
+    layout_free(l);
 }
 
 }  // namespace
