@@ -18,6 +18,14 @@
 
 namespace {
 
+// Two fair draws agree about one time in ten, so 32 agreeing draws in a row
+// (odds about 1e-31) only come from a generator that has stopped varying.
+constexpr int OFFER_DRAW_TRIES = 32;
+
+// A choice was taken on the level-up screen that is still open (its closing
+// may wait for an interlude); further choices are ignored until it closes.
+bool choice_taken;
+
 constexpr std::array<uint16_t, XP_STEP_COUNT> build_steps() {
     std::array<uint16_t, XP_STEP_COUNT> s{};
     for (int k = 1; k < XP_STEP_COUNT; k++) s[k] = uint16_t(60 + 20 * k);
@@ -63,6 +71,25 @@ void spawn_confetti() {
         if (!(rng_float() > 0.5f)) p.rotation_speed = -p.rotation_speed;
         p.active = 1;
     }
+}
+
+// Two different upgrade kinds drawn at random, each rounded from 9r. The
+// draw is repeated while both agree; a generator that keeps agreeing (a
+// broken or constant stream) ends the draw after OFFER_DRAW_TRIES, and the
+// second offer becomes the first kind in table order that differs from the
+// first offer.
+void draw_offers(uint8_t* option_a, uint8_t* option_b) {
+    int a = 0, b = 0;
+    for (int tries = 0; tries < OFFER_DRAW_TRIES; tries++) {
+        a = round_half_away(rng_float() * 9.0f);
+        b = round_half_away(rng_float() * 9.0f);
+        if (a != b) break;
+    }
+    a = std::clamp(a, 0, UPGRADE_KIND_COUNT - 1);
+    b = std::clamp(b, 0, UPGRADE_KIND_COUNT - 1);
+    if (a == b) b = a == 0 ? 1 : 0;
+    *option_a = uint8_t(a);
+    *option_b = uint8_t(b);
 }
 
 }  // namespace
@@ -134,13 +161,8 @@ void level_up() {
     game_set_text(GameText::level, text);
     update_spawn_weights();
 
-    int a, b;
-    do {
-        a = round_half_away(rng_float() * 9.0f);
-        b = round_half_away(rng_float() * 9.0f);
-    } while (a == b);
-    g.level_up_option_a = uint8_t(a);
-    g.level_up_option_b = uint8_t(b);
+    draw_offers(&g.level_up_option_a, &g.level_up_option_b);
+    choice_taken = false;
 
     UpgradeTexts ta = upgrade_texts(g.level_up_option_a);
     UpgradeTexts tb = upgrade_texts(g.level_up_option_b);
@@ -161,9 +183,17 @@ void apply_upgrade(uint8_t kind) {
     interlude_gate(close_level_up);
 }
 
+bool level_up_choose(uint8_t kind) {
+    if (!game.level_up_open || choice_taken) return false;
+    choice_taken = true;
+    apply_upgrade(kind);
+    return true;
+}
+
 void close_level_up() {
     GameState& g = game;
     tween_cancel(&g.xp_bar_value);
+    choice_taken = false;
     g.level_up_open = 0;
     g.level_up_ready = 0;
     g.xp_bar_target = g.xp_bar_value = float(g.xp - g.xp_level_start) / float(g.xp_needed);

@@ -27,5 +27,12 @@ struct UpgradeTexts {
 UpgradeTexts upgrade_texts(uint8_t kind);
 
 void apply_upgrade(uint8_t kind);
+
+// The player's pick on the level-up screen: apply_upgrade(kind), once per
+// opening. Picks while the screen is not open, or after one was taken and the
+// screen has not closed yet (its closing may wait for an interlude), are
+// ignored; false then.
+bool level_up_choose(uint8_t kind);
+
 void close_level_up();
 void confetti_step(float dt);

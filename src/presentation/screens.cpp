@@ -37,6 +37,13 @@ void open_skins() {
     g.hull_target_angle = -135.0f;
 }
 
+// Puts back the skin in force when the popup opened and closes it.
+void cancel_skins() {
+    game.skin_model = skins_popup.skin_model_before;
+    game.skin_color = skins_popup.skin_color_before;
+    close_skins();
+}
+
 void skins_press(Vec2 pos) {
     GameState& g = game;
     SkinsPopup& s = skins_popup;
@@ -60,10 +67,22 @@ void skins_press(Vec2 pos) {
     }
     if (!layout_hit(assets.skins_layout, "popup_area", pos, shift)) {
         // A press outside the panel cancels the choice.
-        g.skin_model = s.skin_model_before;
-        g.skin_color = s.skin_color_before;
-        close_skins();
+        cancel_skins();
     }
+}
+
+// Leaves the lobby for a run. An open popup is first dismissed as a press
+// outside it would be (the skin in force when it opened comes back and is
+// saved) and taken down at once rather than sliding out over the run: a run
+// never starts with a model picked for preview only (possibly a locked one),
+// and its presses go to the game, not to the popup.
+void start_run() {
+    GameState& g = game;
+    if (g.skins_open) {
+        if (!g.skins_closing) cancel_skins();
+        g.skins_open = g.skins_ready = g.skins_closing = 0;
+    }
+    g.in_lobby = 0;
 }
 
 Label* label_for(GameText which) {
@@ -99,7 +118,7 @@ void close_skins() {
 void screens_key_down(KeyCode code, int mods) {
     GameState& g = game;
     if (g.in_lobby) {
-        if (code == KEY_ENTER) g.in_lobby = 0;
+        if (code == KEY_ENTER) start_run();
         return;
     }
     if (g.paused) {
@@ -112,11 +131,11 @@ void screens_key_down(KeyCode code, int mods) {
     }
     if (g.level_up_open) {
         if (code == KEY_1) {
-            apply_upgrade(g.level_up_option_a);
+            level_up_choose(g.level_up_option_a);
             return;
         }
         if (code == KEY_2) {
-            apply_upgrade(g.level_up_option_b);
+            level_up_choose(g.level_up_option_b);
             return;
         }
     }
@@ -128,15 +147,18 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
     if (g.skins_open) {
         skins_press(pos);
     } else if (g.in_lobby) {
-        if (layout_hit(assets.lobby_layout, "play_button", pos)) g.in_lobby = 0;
-        if (layout_hit(assets.lobby_layout, "skins_button", pos)) open_skins();
+        if (layout_hit(assets.lobby_layout, "play_button", pos)) start_run();
+        // Where the two buttons overlap the run has just started: the popup
+        // stays closed rather than open over the run.
+        if (g.in_lobby && layout_hit(assets.lobby_layout, "skins_button", pos)) open_skins();
     } else if (g.paused) {
         if (layout_hit(assets.pause_layout, "resume_button", pos)) g.paused = 0;
     } else if (g.game_over && g.game_over_ready) {
         if (layout_hit(assets.game_over_layout, "continue_button", pos)) interlude_gate(reset_run);
     } else if (g.level_up_open && g.level_up_ready) {
-        if (layout_hit(assets.level_up_layout, "left_button", pos)) apply_upgrade(g.level_up_option_a);
-        if (layout_hit(assets.level_up_layout, "right_button", pos)) apply_upgrade(g.level_up_option_b);
+        // Where the cards overlap only the left one is taken: one choice per screen.
+        if (layout_hit(assets.level_up_layout, "left_button", pos)) level_up_choose(g.level_up_option_a);
+        if (layout_hit(assets.level_up_layout, "right_button", pos)) level_up_choose(g.level_up_option_b);
     } else {
         controls_mouse_down(pos, is_left);
     }

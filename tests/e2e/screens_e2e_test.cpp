@@ -120,6 +120,34 @@ TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
     EXPECT_EQ(game.skin_color, 3);
 }
 
+TEST_F(ScreensE2e, EnterWithALockedModelPickedStartsTheRunWithTheSkinInForce) {
+    frames(5);
+    click_placeholder(assets.lobby_layout, "skins_button");
+    ASSERT_TRUE(run_until([] { return game.skins_ready != 0; }, 60));
+    Vec2 m3 = skins_popup.model_button_centres[3];
+    harness_click(m3.x, m3.y);
+    ASSERT_EQ(game.skin_model, 3);  // locked: there is no best score yet
+
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_FALSE(game.in_lobby);
+    EXPECT_FALSE(game.skins_open);
+    EXPECT_EQ(game.skin_model, 0);
+    EXPECT_EQ(game.skin_color, 5);
+    EXPECT_EQ(read_file("skin"), std::string("\x00\x05", 2));
+    frames(5);
+
+    // Presses reach the game: the joystick steers, the pause button pauses.
+    harness_mouse_move(200, 600);
+    harness_mouse_button(0, GLFW_PRESS);
+    EXPECT_TRUE(game.joystick_active);
+    harness_mouse_move(260, 600);
+    frames(15);
+    EXPECT_GT(game.player_pos.x, 0.5f);
+    harness_mouse_button(0, GLFW_RELEASE);
+    harness_click(screen_w - PAUSE_BUTTON_INSET, PAUSE_BUTTON_INSET);
+    EXPECT_TRUE(game.paused);
+}
+
 // The shutdown hook, followed by a census of what is still alive.
 struct Census {
     int textures, labels, meshes, layouts, pools;

@@ -1,10 +1,17 @@
 // Level tables, level-up offers and texts, applying upgrades, confetti.
+#include <sys/stat.h>
+
+#include <numeric>
 #include <set>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/flow.h"
 #include "game/player.h"
 #include "game/progression.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
+#include "presentation/screens.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -85,6 +92,83 @@ TEST_F(ProgressionTest, LevelUpOpensTheChoiceWithTwoDifferentOffers) {
     UpgradeTexts a = upgrade_texts(game.level_up_option_a);
     EXPECT_EQ(texts[GameText::offer_a_gain], a.gain);
     EXPECT_EQ(texts[GameText::offer_a_word2], a.word2);
+}
+
+TEST_F(ProgressionTest, AStreamThatNeverVariesStillGivesTwoDifferentOffers) {
+    rng_seed(0);  // every word of this stream is 0, so every draw agrees
+    level_up();
+    EXPECT_TRUE(game.level_up_open);
+    EXPECT_LT(game.level_up_option_a, UPGRADE_KIND_COUNT);
+    EXPECT_LT(game.level_up_option_b, UPGRADE_KIND_COUNT);
+    EXPECT_NE(game.level_up_option_a, game.level_up_option_b);
+    EXPECT_EQ(texts[GameText::offer_b_word1], upgrade_texts(game.level_up_option_b).word1);
+}
+
+// Keys and presses on the level-up screen, with card buttons that touch at
+// x = 150 so one press there lies on both.
+TEST_F(ProgressionTest, OneLevelUpTakesOneChoice) {
+    mkdir("ui", 0755);
+    write_bytes("ui/test_cards.lua",
+                "add_placeholder2(100, 100, 'left_button', 100, 100)\n"
+                "add_placeholder2(200, 100, 'right_button', 100, 100)\n");
+    assets.level_up_layout = layout_load("test_cards.lua");
+    ASSERT_NE(assets.level_up_layout, nullptr);
+
+    enum Input { key_1, key_2, press_left, press_right, press_both };
+    struct Case {
+        const char* name;
+        bool close_waits;  // the gate holds the close for an interlude
+        std::vector<Input> inputs;
+        bool takes_a;      // the one choice is the left offer, else the right
+    } cases[] = {
+        {"1 then 2 before the close", true, {key_1, key_2}, true},
+        {"1 then 1 before the close", true, {key_1, key_1}, true},
+        {"2 then the left card before the close", true, {key_2, press_left}, false},
+        {"right card then 1 before the close", true, {press_right, key_1}, false},
+        {"one press on both cards", true, {press_both}, true},
+        {"one press on both cards, closing at once", false, {press_both}, true},
+    };
+    for (const Case& c : cases) {
+        game.level_up_open = 0;
+        std::fill(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0);
+        game.last_interlude_time = game_clock() - (c.close_waits ? 100.0 : 0.0);
+        level_up();
+        game.level_up_ready = 1;
+        const uint8_t a = game.level_up_option_a, b = game.level_up_option_b;
+        for (Input in : c.inputs) {
+            switch (in) {
+                case key_1: screens_key_down(KEY_1, 0); break;
+                case key_2: screens_key_down(KEY_2, 0); break;
+                case press_left: screens_mouse_down({100, 100}, true); break;
+                case press_right: screens_mouse_down({200, 100}, true); break;
+                case press_both: screens_mouse_down({150, 100}, true); break;
+            }
+        }
+        const int total = std::accumulate(std::begin(game.upgrade_levels),
+                                          std::end(game.upgrade_levels), 0);
+        EXPECT_EQ(total, 1) << c.name;
+        EXPECT_EQ(game.upgrade_levels[c.takes_a ? a : b], 1) << c.name;
+        EXPECT_EQ(game.level_up_open != 0, c.close_waits) << c.name;
+        if (c.close_waits) {
+            // The interlude ends: the held close runs, and the next screen
+            // takes a choice again.
+            ASSERT_EQ(game.pending_continuation, close_level_up) << c.name;
+            game.pending_continuation();
+            game.pending_continuation = nullptr;
+            EXPECT_FALSE(game.level_up_open) << c.name;
+        }
+        screens_key_down(KEY_2, 0);  // the screen has closed: nothing to choose
+        EXPECT_EQ(std::accumulate(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0),
+                  1)
+            << c.name;
+    }
+    std::fill(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0);
+    level_up();
+    screens_key_down(KEY_2, 0);
+    EXPECT_EQ(game.upgrade_levels[game.level_up_option_b], 1);
+
+    layout_free(assets.level_up_layout);
+    assets.level_up_layout = nullptr;
 }
 
 TEST_F(ProgressionTest, OfferTextsFollowTheGrowthRule) {

@@ -1,6 +1,12 @@
-// The skins popup's timers and button positions.
+// The skins popup's timers and button positions, and leaving the lobby while
+// it is open.
+#include <sys/stat.h>
+
 #include "engine/engine.h"
 #include "game/skins.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
+#include "presentation/screens.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -60,6 +66,61 @@ TEST_F(SkinsTest, SlideInThenOutClosesThePopup) {
     EXPECT_FALSE(game.skins_open);
     EXPECT_FALSE(game.skins_ready);
     EXPECT_FALSE(game.skins_closing);
+}
+
+// The popup was opened on model 0 in colour 5. However the run starts while
+// it is open, it starts with an unlocked skin, the popup gone and presses
+// going to the game.
+TEST_F(SkinsTest, StartingARunWithThePopupOpenClosesItFirst) {
+    // A lobby whose play and skins buttons overlap around (100, 100).
+    mkdir("ui", 0755);
+    write_bytes("ui/test_lobby.lua",
+                "add_placeholder2(100, 80, 'play_button', 100, 60)\n"
+                "add_placeholder2(100, 120, 'skins_button', 100, 60)\n");
+    assets.lobby_layout = layout_load("test_lobby.lua");
+    ASSERT_NE(assets.lobby_layout, nullptr);
+
+    enum Phase { sliding_in, shown, sliding_out, closed };
+    struct Case {
+        const char* name;
+        Phase phase;
+        uint8_t picked_model, picked_color;  // the skin when the run starts
+        bool by_press;                       // a press on both buttons, else Enter
+        uint8_t model, color;                // the skin the run starts with
+        std::string saved;                   // the "skin" file afterwards
+    } cases[] = {
+        {"Enter on a picked locked model", shown, 3, 8, false, 0, 5, std::string("\x00\x05", 2)},
+        {"Enter while it slides in", sliding_in, 0, 5, false, 0, 5, std::string("\x00\x05", 2)},
+        {"Enter while done slides it out", sliding_out, 0, 3, false, 0, 3, "<missing>"},
+        {"a press on play and skins together", closed, 0, 5, true, 0, 5, "<missing>"},
+    };
+    for (const Case& c : cases) {
+        remove("skin");
+        game.in_lobby = 1;
+        game.best_score = 0;
+        game.skins_open = c.phase != closed;
+        game.skins_ready = c.phase == shown || c.phase == sliding_out;
+        game.skins_closing = c.phase == sliding_out;
+        skins_popup.skin_model_before = 0;
+        skins_popup.skin_color_before = 5;
+        game.skin_model = c.picked_model;
+        game.skin_color = c.picked_color;
+        game.joystick_active = 0;
+
+        if (c.by_press) screens_mouse_down({100, 100}, true);
+        else screens_key_down(KEY_ENTER, 0);
+
+        EXPECT_FALSE(game.in_lobby) << c.name;
+        EXPECT_FALSE(game.skins_open || game.skins_ready || game.skins_closing) << c.name;
+        EXPECT_EQ(game.skin_model, c.model) << c.name;
+        EXPECT_EQ(game.skin_color, c.color) << c.name;
+        EXPECT_EQ(file_bytes("skin"), c.saved) << c.name;
+        screens_mouse_down({300, 500}, true);
+        EXPECT_TRUE(game.joystick_active) << c.name;  // the press plants the joystick
+    }
+
+    layout_free(assets.lobby_layout);
+    assets.lobby_layout = nullptr;
 }
 
 }  // namespace
