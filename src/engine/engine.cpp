@@ -189,6 +189,8 @@ void engine_frame_at(double now) {
         if (engine.hooks->update) engine.hooks->update(engine.frame_dt);
         tween_advance(engine.frame_dt);
     }
+    // Nothing can be seen of a minimised window.
+    if (engine.framebuffer_empty) return;
 
     render_frame_begin();
     renderer_clear_all();

@@ -32,6 +32,7 @@ struct EngineState {
     bool quit_requested;        // Q
     bool engine_paused;         // P: update and tweens frozen
     bool engine_ready;          // set once init has returned
+    bool framebuffer_empty;     // 0 x 0 framebuffer (minimised): frames update but draw nothing
     bool fps_enabled_in_release;
     Rgb fps_color;
     Label* fps_label;

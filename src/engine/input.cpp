@@ -102,6 +102,17 @@ void input_on_mouse_button(GLFWwindow* window, int button, int action, int) {
 }
 
 void input_apply_framebuffer_size(int width, int height) {
+    // A minimised window has an empty framebuffer. The logical size keeps its
+    // last non-zero value (the window's own size if there was none yet):
+    // everything that divides by it, the view rectangle first, stays finite.
+    engine.framebuffer_empty = width <= 0 || height <= 0;
+    if (engine.framebuffer_empty) {
+        if (screen_w <= 0.0f || screen_h <= 0.0f) {
+            screen_w = WINDOW_WIDTH;
+            screen_h = WINDOW_HEIGHT;
+        }
+        return;
+    }
     uint16_t w = uint16_t(width), h = uint16_t(height);
     renderer_viewport(w, h);
     screen_w = w;
@@ -114,6 +125,7 @@ void input_apply_framebuffer_size(int width, int height) {
 
 void input_on_framebuffer_size(GLFWwindow*, int width, int height) {
     input_apply_framebuffer_size(width, height);
+    if (engine.framebuffer_empty) return;  // the logical size did not change
     if (engine.engine_ready && engine.hooks->resize) engine.hooks->resize();
 }
 

@@ -25,4 +25,6 @@ using CursorQuery = void (*)(GLFWwindow* window, double* x, double* y);
 void input_set_cursor_query(CursorQuery query);
 
 // Recomputes the viewport and screen_w / screen_h from a framebuffer size.
+// An empty framebuffer (a minimised window) sets engine.framebuffer_empty and
+// keeps the last non-zero logical size.
 void input_apply_framebuffer_size(int width, int height);

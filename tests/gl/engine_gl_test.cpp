@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/tween.h"
+#include "game/state.h"
+#include "game/tunables.h"
+#include "game/world.h"
 #include "harness/harness.h"
 #include "render/gl.h"
 
@@ -205,6 +209,40 @@ TEST_F(EngineGl, ContentScaleGivesLogicalUnitsForDrawingAndPointer) {
 
     input_on_content_scale(engine.window, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(screen_w, WINDOW_WIDTH);
+}
+
+TEST_F(EngineGl, MinimisedWindowKeepsTheLastSizeAndDrawsNothing) {
+    const Tunables saved_tunables = tunables;
+    tunables.iso_ortho[0] = 10.0f;
+    tunables.frustum_z_scale = 1.0f;
+    harness_frames(1);
+    const int renders = rec.renders;
+    const size_t updates = rec.dts.size();
+    const size_t calls = rec.calls.size();
+
+    // Minimised: an empty framebuffer. Before any size was known the logical
+    // size falls back to the window's own.
+    for (float before : {float(WINDOW_WIDTH), 0.0f}) {
+        screen_w = before, screen_h = before ? float(WINDOW_HEIGHT) : 0.0f;
+        input_on_framebuffer_size(engine.window, 0, 0);
+        EXPECT_EQ(screen_w, float(WINDOW_WIDTH));
+        EXPECT_EQ(screen_h, float(WINDOW_HEIGHT));
+        compute_view_rect();
+        for (float v : {game.view_min_x, game.view_max_x, game.view_min_z, game.view_max_z})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        EXPECT_LT(game.view_min_x, game.view_max_x);
+    }
+    EXPECT_EQ(rec.calls.size(), calls);  // no resize: the logical size did not change
+    harness_frames(3);
+    EXPECT_EQ(rec.renders, renders);          // nothing drawn
+    EXPECT_EQ(rec.dts.size(), updates + 3);  // the simulation goes on
+
+    // Restored: drawing and resizes resume.
+    input_on_framebuffer_size(engine.window, WINDOW_WIDTH, WINDOW_HEIGHT);
+    EXPECT_EQ(rec.calls.back(), "resize");
+    harness_frames(1);
+    EXPECT_EQ(rec.renders, renders + 1);
+    tunables = saved_tunables;
 }
 
 }  // namespace
