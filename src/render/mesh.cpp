@@ -22,22 +22,23 @@ constexpr int LINE_MAX_CHARS = 127;
 // at 127 characters, the last line needs no line feed.
 struct LineReader {
     const char* p;
+    const char* end;
     int number = 0;  // 1-based number of the line just read
     char line[LINE_MAX_CHARS + 1] = {};
 
-    explicit LineReader(const char* text) : p(text) {}
+    LineReader(const char* data, size_t size) : p(data), end(data + size) {}
 
     bool next() {
-        if (*p == '\0') return false;
+        if (p == end) return false;
         int len = 0;
         number += 1;
-        for (; *p && *p != '\n'; p++) {
+        for (; p != end && *p != '\n'; p++) {
             char c = *p;
             if (c == '\r') continue;
             if (len == 0 && (c == ' ' || c == '\t')) continue;
             if (len < LINE_MAX_CHARS) line[len++] = c;
         }
-        if (*p == '\n') p++;
+        if (p != end) p++;  // the line feed
         line[len] = '\0';
         return true;
     }
@@ -53,12 +54,52 @@ LineKind classify(const char* line) {
     return LineKind::other;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// One decimal integer as "%d" reads it (blanks, a sign, digits), without its
+// overflow: anything past 32 bits becomes INDEX_TOO_LARGE.
+constexpr int64_t INDEX_TOO_LARGE = int64_t(1) << 33;
+bool read_int(const char** s, int64_t* value) {
+    const char* p = *s;
+    while (is_blank(*p)) p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return false;
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (v < INDEX_TOO_LARGE) v = v * 10 + (*p - '0');
+    if (v > INDEX_TOO_LARGE) v = INDEX_TOO_LARGE;
+    *value = negative ? -v : v;
+    *s = p;
+    return true;
+}
+
+// "f a/b/c a/b/c a/b/c": the first three corners, as the "f %d/%d/%d ..."
+// format reads them; whatever follows the third corner is ignored.
+// corners[c] holds where corner c starts and ends in the line.
+bool read_face(const char* line, int64_t idx[9], const char* corners[3][2]) {
+    const char* p = line + 1;
+    for (int c = 0; c < 3; c++) {
+        while (is_blank(*p)) p++;
+        corners[c][0] = p;
+        for (int k = 0; k < 3; k++) {
+            if (k > 0 && *p++ != '/') return false;
+            if (!read_int(&p, &idx[c * 3 + k])) return false;
+        }
+        corners[c][1] = p;
+    }
+    return true;
+}
+
+bool in_range(int64_t index, uint32_t count) { return index >= 1 && index <= int64_t(count); }
+
 }  // namespace
 
-ObjData obj_parse(const char* text, const char* name) {
+ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
     ObjData out{};
+    if (!data) size = 0;
     uint32_t positions = 0, normals = 0, uvs = 0, faces = 0;
-    for (LineReader r(text); r.next();) {
+    for (LineReader r(data, size); r.next();) {
         switch (classify(r.line)) {
             case LineKind::position: positions++; break;
             case LineKind::normal: normals++; break;
@@ -67,51 +108,65 @@ ObjData obj_parse(const char* text, const char* name) {
             case LineKind::other: break;
         }
     }
-    if (faces == 0) return out;
+    if (faces == 0) {
+        fprintf(stderr, "model: %s has no faces\n", name);
+        return out;
+    }
+    if (faces > OBJ_FACE_MAX) {
+        fprintf(stderr, "model: %s has %u faces, more than %u\n", name, faces, OBJ_FACE_MAX);
+        return out;
+    }
 
-    float* pos = static_cast<float*>(calloc(positions + 1, 12));
-    float* nrm = static_cast<float*>(calloc(normals + 1, 12));
-    float* tex = static_cast<float*>(calloc(uvs + 1, 8));
+    float* pos = static_cast<float*>(calloc(size_t(positions) + 1, 12));
+    float* nrm = static_cast<float*>(calloc(size_t(normals) + 1, 12));
+    float* tex = static_cast<float*>(calloc(size_t(uvs) + 1, 8));
     float* verts = static_cast<float*>(malloc(size_t(faces) * 96));
     bool ok = pos && nrm && tex && verts;
+    if (!ok) fprintf(stderr, "model: %s: no memory for %u faces\n", name, faces);
 
     // Attributes first, so a face may use entries defined after it.
     uint32_t np = 0, nn = 0, nt = 0;
-    for (LineReader r(text); ok && r.next();) {
+    for (LineReader r(data, size); ok && r.next();) {
+        float* v = nullptr;
+        int count = 0;
         switch (classify(r.line)) {
             case LineKind::position:
-                sscanf(r.line, "v %f %f %f", &pos[np * 3], &pos[np * 3 + 1], &pos[np * 3 + 2]);
-                np++;
+                v = &pos[np++ * 3], count = 3;
+                sscanf(r.line, "v %f %f %f", &v[0], &v[1], &v[2]);
                 break;
             case LineKind::normal:
-                sscanf(r.line, "vn %f %f %f", &nrm[nn * 3], &nrm[nn * 3 + 1], &nrm[nn * 3 + 2]);
-                nn++;
+                v = &nrm[nn++ * 3], count = 3;
+                sscanf(r.line, "vn %f %f %f", &v[0], &v[1], &v[2]);
                 break;
             case LineKind::uv:
-                sscanf(r.line, "vt %f %f", &tex[nt * 2], &tex[nt * 2 + 1]);
-                nt++;
+                v = &tex[nt++ * 2], count = 2;
+                sscanf(r.line, "vt %f %f", &v[0], &v[1]);
                 break;
             default: break;
+        }
+        for (int i = 0; i < count && ok; i++) {
+            if (!std::isfinite(v[i])) {
+                fprintf(stderr, "model: %s line %d: number out of range\n", name, r.number);
+                ok = false;
+            }
         }
     }
 
     float* o = verts;
-    for (LineReader r(text); ok && r.next();) {
+    for (LineReader r(data, size); ok && r.next();) {
         if (classify(r.line) != LineKind::face) continue;
-        int idx[9];
-        int got = sscanf(r.line, "f %d/%d/%d %d/%d/%d %d/%d/%d", &idx[0], &idx[1], &idx[2],
-                         &idx[3], &idx[4], &idx[5], &idx[6], &idx[7], &idx[8]);
-        if (got != 9) {
+        int64_t idx[9];
+        const char* corners[3][2];
+        if (!read_face(r.line, idx, corners)) {
             fprintf(stderr, "model: %s line %d: face is not three a/b/c corners\n", name, r.number);
             ok = false;
             break;
         }
         for (int c = 0; c < 3 && ok; c++) {
-            int a = idx[c * 3], b = idx[c * 3 + 1], n = idx[c * 3 + 2];
-            if (a < 1 || uint32_t(a) > positions || b < 1 || uint32_t(b) > uvs || n < 1 ||
-                uint32_t(n) > normals) {
-                fprintf(stderr, "model: %s line %d: face index out of range (%d/%d/%d)\n", name,
-                        r.number, a, b, n);
+            const int64_t a = idx[c * 3], b = idx[c * 3 + 1], n = idx[c * 3 + 2];
+            if (!in_range(a, positions) || !in_range(b, uvs) || !in_range(n, normals)) {
+                fprintf(stderr, "model: %s line %d: face index out of range (%.*s)\n", name,
+                        r.number, int(corners[c][1] - corners[c][0]), corners[c][0]);
                 ok = false;
                 break;
             }
@@ -137,6 +192,10 @@ ObjData obj_parse(const char* text, const char* name) {
     return out;
 }
 
+ObjData obj_parse(const char* text, const char* name) {
+    return obj_parse_bytes(text, text ? strlen(text) : 0, name);
+}
+
 void obj_free(ObjData* data) {
     free(data->vertices);
     *data = ObjData{};
@@ -153,12 +212,13 @@ Mesh* mesh_load(const char* name) {
     char relative[128];
     format_into(relative, sizeof relative, "models/%s", name);
     asset_path(relative);
-    char* text = file_read_whole(nullptr);
+    uint32_t size = 0;
+    char* text = file_read_whole(&size);
     if (!text) {
         fprintf(stderr, "model: cannot read %s\n", relative);
         return mesh;
     }
-    ObjData data = obj_parse(text, relative);
+    ObjData data = obj_parse_bytes(text, size, relative);
     free(text);
 
     glGenVertexArrays(1, &mesh->vao);

@@ -5,10 +5,12 @@
 // (1-based position/uv/normal indices; corners past the third are dropped).
 // Every other line is ignored. Parsing is separate from the GL upload.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int MESH_CAPACITY = 30;         // a full pool refuses: mesh_load gives null
 constexpr int MESH_FLOATS_PER_VERTEX = 8;
+constexpr uint32_t OBJ_FACE_MAX = 1u << 20;  // faces of one model (96 MiB of vertices)
 
 // Parsed, not yet uploaded.
 struct ObjData {
@@ -17,9 +19,15 @@ struct ObjData {
     float radius;           // farthest vertex from the origin: the bounding sphere
 };
 
-// Parses OBJ text. A face whose indices are zero, negative or beyond the
-// file's entries, or that is not in a/b/c form, is reported on stderr with
-// `name` and the line number, and the whole result is empty.
+// Parses OBJ text: exactly `size` bytes, no NUL needed; any bytes are safe
+// (a NUL byte ends the readable part of its line, lines are cut at 127
+// characters). The whole result is empty, after one message on stderr naming
+// `name` (and the line, for a face), when: there is no face line; there are
+// more than OBJ_FACE_MAX; a face is not three a/b/c corners; a face index is
+// zero, negative, past the file's entries or past 32 bits (never wrapped);
+// a number of a "v", "vn" or "vt" line is not finite.
+ObjData obj_parse_bytes(const char* data, size_t size, const char* name);
+// The same for NUL-terminated text (the bytes before the first NUL).
 ObjData obj_parse(const char* text, const char* name);
 void obj_free(ObjData* data);
 

@@ -37,8 +37,6 @@ TEST(ObjParse, AcceptedSubset) {
         {"ignored lines", std::string("# comment\no obj\ng grp\ns 1\nusemtl m\nmtllib x.mtl\n\n"
                                       "v\t9 9 9\nV 9 9 9\n") + TRIANGLE, 3},
         {"face uses entries defined after it", "f 1/1/1 2/1/1 3/1/1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 1 0\n", 3},
-        {"no faces", "v 0 0 0\n", 0},
-        {"empty", "", 0},
     };
     for (const Case& c : cases) {
         ObjData d = obj_parse(c.text.c_str(), c.name.c_str());
@@ -90,6 +88,11 @@ TEST(ObjParse, RejectedFacesNameFileAndLine) {
         {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1//1 1//1 1//1\n", "line 4"},      // a//c form
         {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1 1/1 1/1\n", "line 4"},         // a/b form
         {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1\n", "line 4"},         // two corners
+        // Indices past 32 bits are refused, not wrapped onto an entry.
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 4294967297/1/1 1/1/1 1/1/1\n", "line 4"},
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/4294967297/1 1/1/1 1/1/1\n", "line 4"},
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 1/1/4294967297\n", "line 4"},
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 99999999999999999999999/1/1\n", "line 4"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
@@ -99,6 +102,16 @@ TEST(ObjParse, RejectedFacesNameFileAndLine) {
         EXPECT_EQ(d.vertices, nullptr);
         EXPECT_NE(err.find("models/bad.obj"), std::string::npos) << err;
         EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    }
+}
+
+TEST(ObjParse, ModelsWithoutFacesAreReported) {
+    for (const char* text : {"v 0 0 0\n", "", "# only a comment\nvn 0 0 1\n", "f\n"}) {
+        testing::internal::CaptureStderr();
+        ObjData d = obj_parse(text, "models/faceless.obj");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(d.vertex_count, 0u) << text;
+        EXPECT_EQ(err, "model: models/faceless.obj has no faces\n") << text;
     }
 }
 
