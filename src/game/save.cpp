@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/files.h"
+#include "game/skins.h"
 #include "game/state.h"
 
 namespace {
@@ -86,6 +87,11 @@ void save_load_best_score() {
         game.best_score = v;
     }
     free(data);
+}
+
+void save_drop_locked_model() {
+    if (game.skin_model >= SKIN_MODEL_COUNT || game.best_score < SKIN_UNLOCK_SCORES[game.skin_model])
+        game.skin_model = 0;
 }
 
 bool save_write_skin() {

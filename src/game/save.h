@@ -18,6 +18,11 @@ bool save_load_skin();
 // Reads "best_score" into game.best_score; missing or short files give 0.
 void save_load_best_score();
 
+// After both files are read: a saved model the best score has not unlocked
+// (an edited or stale "skin" file, or a lost "best_score") falls back to the
+// first model, so a run never starts with a locked one. The colour stays.
+void save_drop_locked_model();
+
 bool save_write_skin();
 bool save_write_best_score();
 

@@ -200,6 +200,7 @@ void game_init() {
     g.skin_color = 5;  // the built-in skin until a saved one is read
     assets.skin_file_found = save_load_skin();
     save_load_best_score();
+    save_drop_locked_model();
     screens_init_lobby_labels();                                         // 25
 
     build_water_vertices();                                              // 26

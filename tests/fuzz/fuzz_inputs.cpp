@@ -97,7 +97,9 @@ void fuzz_save(const uint8_t* data, size_t size) {
     save_migrate();
     save_load_skin();
     save_load_best_score();
+    save_drop_locked_model();
     require(game.skin_model < SKIN_MODEL_COUNT, "skin model out of range");
+    require(game.best_score >= SKIN_UNLOCK_SCORES[game.skin_model], "a locked model in use");
     require(game.skin_color < SKIN_COLOR_COUNT, "skin colour out of range");
     require(chdir(old_cwd) == 0, "cannot return to the working directory");
 }

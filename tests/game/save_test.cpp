@@ -58,6 +58,27 @@ TEST_F(SaveTest, SkinFileIsReadOnlyWhenValid) {
     }
 }
 
+TEST_F(SaveTest, ASavedModelTheBestScoreHasNotUnlockedFallsBackToTheFirst) {
+    struct Case {
+        uint8_t model;
+        uint64_t best;
+        uint8_t expected;
+    } cases[] = {
+        {1, 19999, 0}, {1, 20000, 1}, {3, 99999, 0}, {3, 100000, 3}, {2, 0, 0}, {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        write_bytes("skin", std::string{char(c.model), '\x07'});
+        write_bytes("best_score", std::string(reinterpret_cast<const char*>(&c.best), 8));
+        game.skin_model = 0;
+        game.skin_color = 5;
+        ASSERT_TRUE(save_load_skin());
+        save_load_best_score();
+        save_drop_locked_model();
+        EXPECT_EQ(game.skin_model, c.expected) << "model " << int(c.model) << " best " << c.best;
+        EXPECT_EQ(game.skin_color, 7);  // the colour is never locked
+    }
+}
+
 TEST_F(SaveTest, BestScoreBytesAreLittleEndian) {
     game.best_score = 1200;
     ASSERT_TRUE(save_write_best_score());
