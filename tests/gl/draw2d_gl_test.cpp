@@ -1,8 +1,13 @@
 // Rectangles, outlines, sprites, nine-slice panels and texture sharing.
+#include <dirent.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "gl/gl_test_util.h"
 #include "render/draw2d.h"
+#include "render/gl.h"
+#include "render/label.h"
 #include "render/texture.h"
 
 namespace {
@@ -199,6 +204,75 @@ TEST_F(Draw2dGl, MissingOrBrokenImageGivesVisiblePlaceholder) {
         sprite_free(s);
     }
     remove("images/test_broken.png");
+}
+
+TEST_F(Draw2dGl, EmptyImageNameNeverSharesAFontAtlas) {
+    Label* label = label_create("PoetsenOne-Regular.ttf", 40, "HI");
+    ASSERT_NE(label->font, nullptr);
+    testing::internal::CaptureStderr();
+    Sprite* sprite = sprite_create("");
+    Sprite9* panel = sprite9_create("", 4);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(sprite && panel);
+    EXPECT_NE(sprite->texture, label->font->atlas);
+    EXPECT_NE(panel->texture, label->font->atlas);
+    EXPECT_EQ(sprite->width, float(PLACEHOLDER_SIZE));  // the missing-image path
+    EXPECT_NE(err.find("empty image name"), std::string::npos) << err;
+    EXPECT_EQ(texture_find(""), nullptr);
+    sprite_free(sprite);
+    sprite9_free("");
+    // The atlas is alive and the label still draws white text.
+    EXPECT_TRUE(glIsTexture(label->texture));
+    translate({100, 300});
+    set_color(WHITE);
+    draw_label(label, {0, 1});
+    int w, h, white = 0;
+    std::vector<uint8_t> px = harness_read_frame(&w, &h);
+    for (size_t i = 0; i < px.size(); i += 4) white += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
+    EXPECT_GT(white, 100);
+    label_free(label);
+}
+
+TEST_F(Draw2dGl, ShippedImagesLoadWithoutMessages) {
+    DIR* dir = opendir("images");
+    ASSERT_NE(dir, nullptr);
+    int loaded = 0;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".png" || name.rfind("test_", 0) == 0)
+            continue;
+        testing::internal::CaptureStderr();
+        Texture* t = image_load(name.c_str());
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << name;
+        // The size from the file's header, not the placeholder's.
+        FILE* f = fopen(("images/" + name).c_str(), "rb");
+        uint8_t header[24] = {};
+        EXPECT_EQ(fread(header, 1, 24, f), 24u);
+        fclose(f);
+        EXPECT_EQ(t->width, header[18] << 8 | header[19]) << name;
+        EXPECT_EQ(t->height, header[22] << 8 | header[23]) << name;
+        texture_free(t);
+        loaded++;
+    }
+    closedir(dir);
+    EXPECT_GT(loaded, 10);
+}
+
+TEST_F(Draw2dGl, ImageWiderThanTheDriverAllowsIsRefusedBeforeDecoding) {
+    const int side = texture_max_side();
+    ASSERT_GE(side, 1024);
+    std::vector<uint8_t> row(size_t(side + 1) * 4, 255);
+    TempImage wide("test_too_wide.png", side + 1, 1, 4, row.data());
+    testing::internal::CaptureStderr();
+    Sprite* s = sprite_create(wide.name.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(err.find("images/test_too_wide.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("largest texture side of " + std::to_string(side)), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(s->width, float(PLACEHOLDER_SIZE));
+    sprite_free(s);
 }
 
 }  // namespace

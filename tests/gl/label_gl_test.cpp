@@ -1,4 +1,6 @@
 // Labels: baking, width, anchoring, text rules and failure.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,80 @@ TEST_F(LabelGl, MissingFontDrawsNothingAndFreesCleanly) {
     label_free(l);
     EXPECT_EQ(texture_count(), textures);
     EXPECT_EQ(label_count(), 0);
+}
+
+// Pixels drawn in (near) white: the text itself, not a black box.
+int white_count() {
+    int w, h;
+    std::vector<uint8_t> px = harness_read_frame(&w, &h);
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
+    return n;
+}
+
+TEST_F(LabelGl, ShippedFontsBakeWithoutMessages) {
+    for (const char* name : {"PoetsenOne-Regular.ttf", "LiberationMono-Regular.ttf"}) {
+        testing::internal::CaptureStderr();
+        Label* l = label_create(name, 20, "Shipped");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << name;
+        ASSERT_NE(l->font, nullptr) << name;
+        EXPECT_GT(l->width, 0) << name;
+        label_free(l);
+    }
+}
+
+TEST_F(LabelGl, LargeLabelAtHighContentScaleGrowsPastTheOldCap) {
+    if (texture_max_side() <= 4096) GTEST_SKIP() << "the driver's textures stop at 4096";
+    const float saved = content_scale;
+    content_scale = 4.0f;  // raster height 800: the glyphs need an 8192 atlas
+    testing::internal::CaptureStderr();
+    Label* l = label_create(FONT, 200, "Big");
+    std::string err = testing::internal::GetCapturedStderr();
+    content_scale = saved;
+    ASSERT_NE(l->font, nullptr) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_GT(l->font->atlas->width, 4096);
+    EXPECT_LE(l->font->atlas->width, texture_max_side());
+    translate({20, 400});
+    set_color(WHITE);
+    draw_label(l, {0, 0.5f});
+    EXPECT_GT(white_count(), 1000);
+    label_free(l);
+}
+
+TEST_F(LabelGl, DamagedFontIsReportedOnceAndDrawsNothing) {
+    FILE* in = fopen("fonts/PoetsenOne-Regular.ttf", "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint8_t> font(2000);
+    ASSERT_EQ(fread(font.data(), 1, font.size(), in), font.size());
+    fclose(in);
+    // Cut inside the table directory, and after it (its records point past the end).
+    for (size_t cut : {size_t(172), size_t(2000)}) {
+        const std::string name = "test_cut_" + std::to_string(cut) + ".ttf";
+        const std::string path = "fonts/" + name;
+        FILE* out = fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        fwrite(font.data(), 1, cut, out);
+        fclose(out);
+        const int textures = texture_count();
+        testing::internal::CaptureStderr();
+        Label* a = label_create(name.c_str(), 24, "hello");
+        Label* b = label_create(name.c_str(), 24, "again");
+        std::string err = testing::internal::GetCapturedStderr();
+        remove(path.c_str());
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+        EXPECT_EQ(a->font, nullptr);
+        EXPECT_EQ(a->width, 0);
+        set_color(WHITE);
+        draw_label(a, {0, 0});
+        EXPECT_EQ(ink_box().x1, -1);
+        label_free(a);
+        label_free(b);
+        EXPECT_EQ(texture_count(), textures);
+    }
 }
 
 // Turns the overlay on after the configuration is read, as the file would.
