@@ -1,6 +1,10 @@
 // config.cpp: the configuration registry and the "config.txt" parser.
 #include "engine/config.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +26,7 @@ void config_begin_section(const char* name) {
 
 void config_end_section() { config_registry.in_section = false; }
 
-ConfigVar* config_register(const char* name, void* target) {
+ConfigVar* config_register(const char* name, void* target, uint16_t capacity) {
     ConfigRegistry& r = config_registry;
     if (r.count >= CONFIG_MAX_VARS) {
         fprintf(stderr, "config: more than %d variables, \"%s\" not registered\n", CONFIG_MAX_VARS,
@@ -34,11 +38,13 @@ ConfigVar* config_register(const char* name, void* target) {
     if (r.in_section) copy_text(v->section, r.current_section);
     copy_text(v->name, name);
     v->target = target;
+    v->capacity = capacity;
     return v;
 }
 
-ConfigVar* config_register_typed(const char* name, void* target, uint8_t flags, uint8_t flags2) {
-    ConfigVar* v = config_register(name, target);
+ConfigVar* config_register_typed(const char* name, void* target, uint8_t flags, uint8_t flags2,
+                                 uint16_t capacity) {
+    ConfigVar* v = config_register(name, target, capacity);
     if (v) {
         v->type_flags = flags;
         v->type_flags2 = flags2;
@@ -48,21 +54,15 @@ ConfigVar* config_register_typed(const char* name, void* target, uint8_t flags, 
 
 ConfigVar* config_register_float_array(const char* name, float* target, uint16_t capacity,
                                        float* count_target) {
-    ConfigVar* v = config_register_typed(name, target, 0, CONFIG2_FLOAT_ARRAY);
-    if (v) {
-        v->capacity = capacity;
-        v->count_target = count_target;
-    }
+    ConfigVar* v = config_register_typed(name, target, 0, CONFIG2_FLOAT_ARRAY, capacity);
+    if (v) v->count_target = count_target;
     return v;
 }
 
 ConfigVar* config_register_byte_array(const char* name, uint8_t* target, uint16_t capacity,
                                       uint8_t* count_target) {
-    ConfigVar* v = config_register_typed(name, target, 0, CONFIG2_BYTE_ARRAY);
-    if (v) {
-        v->capacity = capacity;
-        v->count_target = count_target;
-    }
+    ConfigVar* v = config_register_typed(name, target, 0, CONFIG2_BYTE_ARRAY, capacity);
+    if (v) v->count_target = count_target;
     return v;
 }
 
@@ -87,21 +87,93 @@ void config_remove_hook(ConfigHook fn) {
     }
 }
 
+// --- problem reports ------------------------------------------------------
+
+namespace {
+
+// The parse in progress: where its messages point and what its blank lines
+// closed. Only config_parse_bytes sets it up.
+struct ParseState {
+    const char* file;        // name used in messages
+    int line;                // number of the line being read, from 1
+    bool line_reported;      // this line has had its message: one per line
+    int reports;             // problem lines printed
+    int unreported;          // problems past CONFIG_MAX_REPORTS, only counted
+    int stored;              // values stored
+    bool section_closed;     // a blank line ended closed_section and no header came since
+    bool section_unknown;    // the current header names a section without entries
+    char closed_section[CONFIG_TEXT_SIZE];
+};
+ParseState parse;
+
+// Control bytes of a damaged file would garble the terminal: show them as '?'.
+void make_printable(char* s) {
+    for (; *s; s++)
+        if ((unsigned char)*s < 0x20 || *s == 0x7F) *s = '?';
+}
+
+// One line on stderr about the current line, at most once per line.
+__attribute__((format(printf, 1, 2))) void report(const char* format, ...) {
+    if (parse.line_reported) return;
+    parse.line_reported = true;
+    if (parse.reports >= CONFIG_MAX_REPORTS) {
+        parse.unreported++;
+        return;
+    }
+    parse.reports++;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    make_printable(text);
+    fprintf(stderr, "config: %s:%d: %s\n", parse.file, parse.line, text);
+}
+
 // --- value conversion ---------------------------------------------------
 
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// atoi without the undefined behaviour on overflow: the value wraps as a long.
-static long to_int(const char* s) { return strtol(s, nullptr, 10); }
-static float to_float(const char* s) { return (float)strtod(s, nullptr); }
+bool only_blanks(const char* s) {
+    while (is_blank(*s)) s++;
+    return *s == '\0';
+}
 
-// Calls fn(piece) for each non-empty comma-separated piece of value, up to
-// `limit` pieces; returns the number of pieces passed.
+// How a number was read from a piece of text. The conversions read as much
+// of a number as the text starts with (after blanks), as atoi and atof do.
+enum class Read : uint8_t {
+    ok,        // a number and at most blanks after it
+    junk,      // a number followed by other characters: the number is used
+    none,      // no number at all: nothing is stored
+};
+
+// An integer; strtol saturates instead of overflowing, and the caller reports
+// what does not fit its target.
+Read read_int(const char* s, long* out) {
+    char* end;
+    long v = strtol(s, &end, 10);
+    if (end == s) return Read::none;
+    *out = v;
+    return only_blanks(end) ? Read::ok : Read::junk;
+}
+
+Read read_float(const char* s, float* out) {
+    char* end;
+    double v = strtod(s, &end);
+    if (end == s) return Read::none;
+    // Narrowing a double past the float range is undefined; it reads as infinity.
+    if (std::isfinite(v) && std::fabs(v) > double(FLT_MAX)) v = std::copysign(INFINITY, v);
+    *out = (float)v;
+    return only_blanks(end) ? Read::ok : Read::junk;
+}
+
+// Calls fn(index, piece) for each non-empty comma-separated piece of value
+// and returns how many there were.
 template <typename Fn>
-static int for_each_piece(const char* value, int limit, Fn fn) {
+int for_each_piece(const char* value, Fn fn) {
     int n = 0;
     const char* p = value;
-    while (*p && n < limit) {
+    while (*p) {
         const char* end = strchr(p, ',');
         size_t len = end ? size_t(end - p) : strlen(p);
         if (len > 0) {
@@ -117,43 +189,141 @@ static int for_each_piece(const char* value, int limit, Fn fn) {
     return n;
 }
 
-static void store_value(const ConfigVar& v, const char* value) {
+// A whole-number value for a target of `bits` bits: reads it, reports junk
+// and values that do not fit (they keep their low bits, as atoi's result
+// narrowed would). False when there is no number at all.
+bool int_value(const ConfigVar& v, const char* value, int bits, long* out) {
+    long n = 0;
+    Read r = read_int(value, &n);
+    if (r == Read::none) {
+        report("%s: \"%s\" is not a number; the value is left as it was", v.name, value);
+        return false;
+    }
+    const long lo = bits == 32 ? long(INT32_MIN) : -(1L << (bits - 1));
+    const long hi = bits == 32 ? long(UINT32_MAX) : (1L << bits) - 1;
+    if (r == Read::junk) report("%s: \"%s\" is not a number; read as %ld", v.name, value, n);
+    else if (n < lo || n > hi)
+        report("%s: %ld does not fit %d bits; only its low %d bits are kept", v.name, n, bits, bits);
+    *out = n;
+    return true;
+}
+
+// A list of numbers into `limit` elements: fixed tuples (expected = limit)
+// and arrays (expected = 0). Reports the first bad element, missing elements
+// of a tuple and elements past the end. Returns the elements stored.
+template <typename Put>
+int list_value(const ConfigVar& v, const char* value, int limit, int expected, bool bytes, Put put) {
+    int bad = -1;
+    char bad_piece[CONFIG_TEXT_SIZE] = "";
+    bool bad_is_none = false, out_of_byte = false;
+    long bad_byte = 0;
+    int n = for_each_piece(value, [&](int i, const char* piece) {
+        if (i >= limit) return;
+        Read r;
+        float f = 0.0f;
+        long k = 0;
+        if (bytes) {
+            r = read_int(piece, &k);
+            f = float(k);
+        } else {
+            r = read_float(piece, &f);
+        }
+        if (r != Read::ok && bad < 0) {
+            bad = i;
+            copy_text(bad_piece, piece);
+            bad_is_none = r == Read::none;
+        }
+        if (bytes && r != Read::none && (k < 0 || k > 255) && !out_of_byte) {
+            out_of_byte = true;
+            bad_byte = k;
+        }
+        if (r != Read::none) put(i, f, k);
+    });
+    if (bad >= 0)
+        report("%s: element %d \"%s\" is not a number; %s", v.name, bad + 1, bad_piece,
+               bad_is_none ? "that element is left as it was" : "its leading number is used");
+    else if (out_of_byte)
+        report("%s: %ld is not within 0 to 255; only its low 8 bits are kept", v.name, bad_byte);
+    else if (n > limit && expected > 0)
+        report("%s: %d numbers given, %d expected; the extra ones are ignored", v.name, n, limit);
+    else if (n > limit)
+        report("%s: %d elements given, only %d fit; the rest are ignored", v.name, n, limit);
+    else if (n < expected)
+        report("%s: %d of %d numbers given; the others are left as they were", v.name, n, expected);
+    return n < limit ? n : limit;
+}
+
+// Converts `value` by the entry's type and stores it through its target.
+// Returns false when nothing could be stored.
+bool store_value(const ConfigVar& v, const char* value) {
     uint8_t f = v.type_flags;
+    long n = 0;
     if (f & CONFIG_INT8) {
-        *(uint8_t*)v.target = (uint8_t)to_int(value);
+        if (!int_value(v, value, 8, &n)) return false;
+        *(uint8_t*)v.target = (uint8_t)n;
     } else if (f & CONFIG_INT16) {
-        *(uint16_t*)v.target = (uint16_t)to_int(value);
+        if (!int_value(v, value, 16, &n)) return false;
+        *(uint16_t*)v.target = (uint16_t)n;
     } else if (f & CONFIG_INT32) {
-        *(int32_t*)v.target = (int32_t)to_int(value);
+        if (!int_value(v, value, 32, &n)) return false;
+        *(int32_t*)v.target = (int32_t)n;
     } else if (f & CONFIG_BOOL) {
-        *(uint8_t*)v.target = strcmp(value, "true") == 0 ? 1 : 0;
+        bool on = strcmp(value, "true") == 0;
+        if (!on && strcmp(value, "false") != 0)
+            report("%s: \"%s\" is neither true nor false; read as false%s", v.name, value,
+                   strncmp(value, "true", 4) == 0 && is_blank(value[4])
+                       ? " (a comment after a value leaves a blank in it)"
+                                                  : "");
+        *(uint8_t*)v.target = on ? 1 : 0;
     } else if (f & CONFIG_FLOAT) {
-        *(float*)v.target = to_float(value);
+        float x = 0.0f;
+        Read r = read_float(value, &x);
+        if (r == Read::none) {
+            report("%s: \"%s\" is not a number; the value is left as it was", v.name, value);
+            return false;
+        }
+        if (r == Read::junk) report("%s: \"%s\" is not a number; read as %g", v.name, value, x);
+        *(float*)v.target = x;
     } else if (f & CONFIG_STRING) {
         copy_text((char*)v.target, value);
     } else if (f & (CONFIG_VEC2 | CONFIG_VEC3)) {
         float* out = (float*)v.target;
-        for_each_piece(value, (f & CONFIG_VEC2) ? 2 : 3,
-                       [&](int i, const char* s) { out[i] = to_float(s); });
+        int size = (f & CONFIG_VEC2) ? 2 : 3;
+        list_value(v, value, size, size, false, [&](int i, float x, long) { out[i] = x; });
     } else if (v.type_flags2 & (CONFIG2_RGB | CONFIG2_RGBA)) {
         uint8_t* out = (uint8_t*)v.target;
-        for_each_piece(value, (v.type_flags2 & CONFIG2_RGB) ? 3 : 4,
-                       [&](int i, const char* s) { out[i] = (uint8_t)to_int(s); });
-    } else if (v.type_flags2 & CONFIG2_BYTE_ARRAY) {
-        uint8_t* out = (uint8_t*)v.target;
-        int n = for_each_piece(value, v.capacity,
-                               [&](int i, const char* s) { out[i] = (uint8_t)to_int(s); });
-        if (v.count_target) *(uint8_t*)v.count_target = (uint8_t)n;
-    } else if (v.type_flags2 & CONFIG2_FLOAT_ARRAY) {
-        float* out = (float*)v.target;
-        int n = for_each_piece(value, v.capacity,
-                               [&](int i, const char* s) { out[i] = to_float(s); });
-        if (v.count_target) *(float*)v.count_target = (float)n;
+        int size = (v.type_flags2 & CONFIG2_RGB) ? 3 : 4;
+        list_value(v, value, size, size, true, [&](int i, float, long k) { out[i] = (uint8_t)k; });
+    } else if (v.type_flags2 & (CONFIG2_BYTE_ARRAY | CONFIG2_FLOAT_ARRAY)) {
+        // Without a capacity the loader cannot know how much the target holds.
+        if (v.capacity == 0) {
+            report("%s: an array registered without a capacity; the value is ignored", v.name);
+            return false;
+        }
+        if (v.type_flags2 & CONFIG2_BYTE_ARRAY) {
+            uint8_t* out = (uint8_t*)v.target;
+            int count = list_value(v, value, v.capacity, 0, true,
+                                   [&](int i, float, long k) { out[i] = (uint8_t)k; });
+            if (v.count_target) *(uint8_t*)v.count_target = (uint8_t)count;
+        } else {
+            float* out = (float*)v.target;
+            int count = list_value(v, value, v.capacity, 0, false,
+                                   [&](int i, float x, long) { out[i] = x; });
+            if (v.count_target) *(float*)v.count_target = (float)count;
+        }
+    } else {
+        // No type bit: the line is accepted and nothing is stored.
+        report("%s: registered without a type; the value is ignored", v.name);
+        return false;
     }
-    // No type bit: the line is accepted and nothing is stored.
+    return true;
 }
 
-static ConfigVar* find_var(const char* key) {
+// --- lookup ---------------------------------------------------------------
+
+// The first entry named `key`: within the current section while one is open,
+// else in any section.
+ConfigVar* find_var(const char* key) {
     ConfigRegistry& r = config_registry;
     for (int i = 0; i < r.count; i++) {
         ConfigVar* v = &r.entries[i];
@@ -163,12 +333,33 @@ static ConfigVar* find_var(const char* key) {
     return nullptr;
 }
 
+ConfigVar* find_in_section(const char* section, const char* key) {
+    ConfigRegistry& r = config_registry;
+    for (int i = 0; i < r.count; i++) {
+        ConfigVar* v = &r.entries[i];
+        if (strcmp(v->section, section) == 0 && strcmp(v->name, key) == 0) return v;
+    }
+    return nullptr;
+}
+
+bool section_has_entries(const char* section) {
+    ConfigRegistry& r = config_registry;
+    for (int i = 0; i < r.count; i++)
+        if (strcmp(r.entries[i].section, section) == 0) return true;
+    return false;
+}
+
 // --- line handling --------------------------------------------------------
 
-static void process_line(char* line, int len) {
+void process_line(char* line, int len) {
     ConfigRegistry& r = config_registry;
     if (len == 0) {
-        // A blank line ends the current section.
+        // A blank line ends the current section; remember which, so a key
+        // that it sends to another section can be pointed out.
+        if (r.in_section) {
+            copy_text(parse.closed_section, r.current_section);
+            parse.section_closed = true;
+        }
         r.in_section = false;
         return;
     }
@@ -186,10 +377,18 @@ static void process_line(char* line, int len) {
         // The name is everything after '[' minus its last character, whatever
         // that is; a lone '[' names nothing and is ignored.
         int name_len = len - 2;
-        if (name_len < 0) return;
+        if (name_len < 0) {
+            report("a lone '[' names no section; the line is ignored");
+            return;
+        }
         memcpy(r.current_section, line + 1, size_t(name_len));
         r.current_section[name_len] = '\0';
         r.in_section = true;
+        parse.section_closed = false;
+        parse.section_unknown = !section_has_entries(r.current_section);
+        if (parse.section_unknown)
+            report("no setting belongs to section [%s]; the keys under it are ignored",
+                   r.current_section);
         return;
     }
 
@@ -209,34 +408,105 @@ static void process_line(char* line, int len) {
         if (!seen_equals) key[key_len++] = c;
         else value[value_len++] = c;
     }
-    if (!seen_equals) return;  // neither blank, comment, header nor assignment
+    if (!seen_equals) {
+        report("\"%s\" is neither key=value, a [section] header nor a comment; ignored", line);
+        return;
+    }
     key[key_len] = '\0';
     value[value_len] = '\0';
 
-    if (ConfigVar* v = find_var(key)) store_value(*v, value);
+    ConfigVar* v = find_var(key);
+    if (!v) {
+        // Keys under an unknown header were covered by the header's message.
+        if (r.in_section && parse.section_unknown) return;
+        if (r.in_section) report("unknown key \"%s\" in section [%s]", key, r.current_section);
+        else report("unknown key \"%s\"", key);
+        return;
+    }
+    if (!r.in_section && parse.section_closed) {
+        ConfigVar* meant = find_in_section(parse.closed_section, key);
+        if (meant && meant != v)
+            report("\"%s\" comes after a blank line, which ended section [%s]; it sets \"%s\" of "
+                   "section [%s] instead",
+                   key, parse.closed_section, v->name, v->section);
+    }
+    if (store_value(*v, value)) parse.stored++;
 }
 
-void config_parse(const char* text) {
+// Where the first NUL byte of the text is, as a line number.
+int line_of(const char* data, const char* at) {
+    int line = 1;
+    for (const char* p = data; p < at; p++) line += *p == '\n';
+    return line;
+}
+
+}  // namespace
+
+int config_parse_bytes(const char* data, size_t size, const char* file_name) {
+    parse = ParseState{};
+    parse.file = file_name ? file_name : "(config text)";
+    parse.line = 1;
+    if (!data) size = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+
+    // Text saved as UTF-16 (or damaged) is no config text at all: applying the
+    // odd bytes that happen to read as settings would only do harm.
+    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+        fprintf(stderr,
+                "config: %s:1: saved as UTF-16 text; save it as plain ASCII or UTF-8. The file is "
+                "ignored and every setting keeps its built-in value\n",
+                parse.file);
+        return 0;
+    }
+    if (const char* nul = size ? static_cast<const char*>(memchr(data, '\0', size)) : nullptr) {
+        fprintf(stderr,
+                "config: %s:%d: a NUL byte: this is not plain text (UTF-16, or damaged). The file "
+                "is ignored and every setting keeps its built-in value\n",
+                parse.file, line_of(data, nul));
+        return 0;
+    }
+    if (size == 0) {
+        fprintf(stderr, "config: %s: the file is empty; every setting keeps its built-in value\n",
+                parse.file);
+        return 0;
+    }
+    // A UTF-8 byte-order mark would otherwise become part of the first line.
+    size_t start = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+
     char line[CONFIG_TEXT_SIZE];
     int len = 0;
-    bool dropping = false;  // the current line passed 127 characters; the rest is cut
-    for (const char* p = text;; p++) {
-        char c = *p;
-        if (c == '\0') {
-            if (len > 0) process_line(line, len);
-            return;
-        }
+    bool cut = false;  // the current line passed 127 characters; the rest is dropped
+    auto finish_line = [&] {
+        // A cut comment loses nothing.
+        if (cut && !(len > 0 && line[0] == '#'))
+            report("longer than %d characters; the rest of the line is ignored",
+                   CONFIG_TEXT_SIZE - 1);
+        process_line(line, len);
+    };
+    for (size_t i = start; i < size; i++) {
+        char c = data[i];
         if (c == '\r') continue;
         if (c == '\n') {
-            process_line(line, len);
+            finish_line();
             len = 0;
-            dropping = false;
+            cut = false;
+            parse.line++;
+            parse.line_reported = false;
             continue;
         }
-        if (len == 0 && !dropping && is_blank(c)) continue;
+        if (len == 0 && !cut && is_blank(c)) continue;
         if (len < CONFIG_TEXT_SIZE - 1) line[len++] = c;
-        else dropping = true;
+        else cut = true;
     }
+    if (len > 0 || cut) finish_line();
+
+    if (parse.unreported > 0)
+        fprintf(stderr, "config: %s: %d more problems not listed\n", parse.file, parse.unreported);
+    return parse.stored;
+}
+
+int config_parse(const char* text) {
+    return config_parse_bytes(text, text ? strlen(text) : 0, nullptr);
 }
 
 void config_run_hooks() {
@@ -246,12 +516,13 @@ void config_run_hooks() {
 
 void config_load() {
     asset_path("config.txt");
-    char* text = file_read_whole(nullptr);
+    uint32_t size = 0;
+    char* text = file_read_whole(&size);
     if (text) {
-        config_parse(text);
+        config_parse_bytes(text, size, "config.txt");
         free(text);
     } else {
-        fprintf(stderr, "config: cannot read %s; every setting keeps its initial value\n",
+        fprintf(stderr, "config: cannot read %s; every setting keeps its built-in value\n",
                 path_buffer);
     }
     config_registry.in_section = false;

@@ -125,6 +125,16 @@ double engine_time() {
     return std::chrono::duration<double>(Clock::now() - clock_start).count();
 }
 
+void engine_register_config() {
+    // The built-in values, those of the shipped config.txt.
+    engine.fps_enabled_in_release = false;
+    engine.fps_color = {25, 25, 25};
+    config_begin_section("main");
+    config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
+    config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
+    config_end_section();
+}
+
 bool engine_start(const AppHooks* hooks) {
     memset(&engine, 0, sizeof engine);
     engine.hooks = hooks ? hooks : &NO_HOOKS;
@@ -139,10 +149,7 @@ bool engine_start(const AppHooks* hooks) {
     renderer_enable_blending();
     rng_seed(engine_start_seed ? engine_start_seed : uint32_t(time(nullptr)));
 
-    config_begin_section("main");
-    config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
-    config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
-    config_end_section();
+    engine_register_config();
     if (engine.hooks->register_config) engine.hooks->register_config();
     config_load();
 

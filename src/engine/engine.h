@@ -48,6 +48,10 @@ int engine_run(const AppHooks* hooks);
 // made so far is torn down again.
 bool engine_start(const AppHooks* hooks);
 
+// Registers section "main" of config.txt, its variables set to their built-in
+// values (engine_start calls it before the game's registration).
+void engine_register_config();
+
 // One frame at the clock's current time, or at a given time in seconds since
 // start-up (the harness steps a clock of its own).
 void engine_frame();

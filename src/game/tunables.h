@@ -1,7 +1,11 @@
 // tunables.h: every number that shapes the game's play, look and timing.
 //
-// All of them are filled from the "torvane" section of "config.txt"; the game
-// sets no built-in defaults, so a key missing from the file leaves its value 0.
+// Each has a built-in value (TUNABLE_DEFAULTS, the same as the shipped
+// "config.txt"), which the "torvane" section of "config.txt" overrides; a key
+// missing from the file, or a file that cannot be read, keeps the built-in
+// value. After loading, every value is brought into its valid range from
+// TUNABLE_TABLE, so no file can make the game divide by zero or overrun a
+// store.
 #pragma once
 #include <cstdint>
 
@@ -122,20 +126,58 @@ struct Tunables {
 
 extern Tunables tunables;
 
-// One registered variable: its key and where it lives in Tunables.
+// The built-in values: those of the shipped "config.txt" (a test keeps the
+// two equal); the derived fields are zero.
+extern const Tunables TUNABLE_DEFAULTS;
+
+// The seconds of the dip in world time after a bomb's blast (blow_bomb starts
+// the slow-motion ramp there); slow_motion_duration may not be shorter, or
+// world time would run backwards.
+constexpr float BLAST_SLOW_MOTION_SECONDS = 0.2f;
+
+// How a value is kept within its valid range (TunableLimit::check).
+enum class TunableCheck : uint8_t {
+    none,            // every value is usable (colours)
+    range,           // each element within lo..hi
+    off_or_range,    // each element 0 (switched off) or within lo..hi
+    direction,       // vec3: length within lo..hi, and not straight up or down
+    after_previous,  // list element: within (previous element + lo)..hi
+    armed_speed,     // per enemy type: lo..hi where the type fires, else 0..hi
+    zoom,            // lo..(iso_ortho[0] - hi): the zoomed camera keeps a width of hi
+    elements,        // list: each element has its own limit in TunableInfo::elements
+};
+
+struct TunableLimit {
+    TunableCheck check;
+    float lo, hi;
+};
+
+// One registered variable: its key, where it lives in Tunables and its valid
+// range.
 struct TunableInfo {
     const char* key;
     uint32_t offset;  // byte offset inside Tunables
     uint8_t type_flags;
     uint8_t type_flags2;
-    uint8_t list_count;  // float lists: elements; 0 otherwise
+    uint8_t list_count;               // float lists: elements; 0 otherwise
+    TunableLimit limit;
+    const TunableLimit* elements;     // check == elements: list_count limits, else null
 };
 
-// The 89 variables in registration order.
+// The 89 variables in registration order, with their valid ranges: the one
+// place that says what each value may be.
 extern const TunableInfo TUNABLE_TABLE[GAME_CONFIG_VAR_COUNT];
 
-// The register_config hook: registers section "torvane" and derive_config.
+// The register_config hook: installs the built-in values, registers section
+// "torvane" and derive_config.
 void register_game_config();
 
-// Post-load hook: unit light direction and the bar sizes.
+// Brings every tunable within its range from TUNABLE_TABLE. A value outside
+// it (NaN and infinities included) is replaced by the nearest valid one (NaN
+// by the built-in value), with one stderr line naming the key, the value read
+// and the value used. Returns the number of keys changed.
+int tunables_check();
+
+// Post-load hook: tunables_check, then the unit light direction and the bar
+// sizes.
 void derive_config();

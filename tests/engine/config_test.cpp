@@ -1,8 +1,11 @@
 // Configuration registry and "config.txt" grammar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -204,6 +207,157 @@ TEST_F(ConfigTest, MissingFileKeepsValuesAndRunsHooks) {
     EXPECT_FLOAT_EQ(v.speed, 42.0f);
     EXPECT_EQ(hook_calls, 1);
     EXPECT_NE(err.find("config.txt"), std::string::npos);
+}
+
+
+// The loader's messages: "config: <file>:<line>: ..." lines on stderr.
+std::string parse_and_capture(const std::string& bytes, const char* file = "test.txt") {
+    testing::internal::CaptureStderr();
+    config_parse_bytes(bytes.data(), bytes.size(), file);
+    return testing::internal::GetCapturedStderr();
+}
+
+int line_count(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+// Every kind of damage is reported once, naming the file and the line; the
+// value handling stays what the grammar says (a junk number keeps its leading
+// number, no number at all leaves the variable alone, a rejected file changes
+// nothing).
+TEST_F(ConfigTest, ReportsEachProblemOnceWithFileAndLine) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* where;     // "file:line:" expected in the message; null: no message at all
+        const char* fragment;  // expected in the message
+        float speed_after;     // [game] speed starts at 7
+    } cases[] = {
+        {"clean text", "[game]\nspeed=4\n# note\n\n[main]\nfps_color=1,2,3\n", nullptr, "", 4},
+        {"unknown key", "[game]\nspeed=4\nsped=5\n", "test.txt:3:", "unknown key \"sped\"", 4},
+        {"unknown section", "[gmae]\nspeed=4\nsmall=2\n", "test.txt:1:", "[gmae]", 7},
+        {"junk after a number", "[game]\nspeed=2.5x\n", "test.txt:2:", "read as 2.5", 2.5f},
+        {"no number", "[game]\nspeed=fast\n", "test.txt:2:", "left as it was", 7},
+        {"empty number", "[game]\nspeed=\n", "test.txt:2:", "not a number", 7},
+        {"junk list element", "[main]\nfps_color=1,x,3\n", "test.txt:2:", "element 2", 7},
+        {"integer too wide", "[game]\nsmall=70000\n", "test.txt:2:", "16 bits", 7},
+        {"colour past 255", "[main]\nfps_color=1,2,300\n", "test.txt:2:", "300", 7},
+        {"not a boolean", "[main]\nfps_enabled_in_release=yes\n", "test.txt:2:", "true nor false", 7},
+        {"no '='", "[game]\nspeed 4\n", "test.txt:2:", "neither key=value", 7},
+        {"cut line", "[game]\nname=" + std::string(200, 'x') + "\nspeed=4\n", "test.txt:2:",
+         "longer than 127", 4},
+        {"cut comment", "#" + std::string(200, '-') + "\n[game]\nspeed=4\n", nullptr, "", 4},
+        {"blank line moves a key", "[game]\nsmall=1\n\nspeed=4\n", "test.txt:4:",
+         "blank line, which ended section [game]", 7},
+        {"blank line, key only in that section", "[game]\n\nsmall=1\n", nullptr, "", 7},
+        {"NUL byte", "[game]\nspeed=4\n\0\n"s, "test.txt:3:", "NUL", 7},
+        {"UTF-16 LE", "\xFF\xFE[\0g\0]\0\n\0"s, "test.txt:", "UTF-16", 7},
+        {"UTF-16 BE", "\xFE\xFF\0[\0g\0]\0\n"s, "test.txt:", "UTF-16", 7},
+        {"UTF-16 without a mark", "[\0g\0a\0m\0e\0]\0\n\0s\0p\0e\0e\0d\0=\0\x34\0"s, "test.txt:1:",
+         "NUL", 7},
+        {"UTF-8 mark", "\xEF\xBB\xBF[game]\nspeed=4\n", nullptr, "", 4},
+        {"empty file", "", "test.txt:", "empty", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config_registry.in_section = false;
+        v.speed = 7;
+        std::string err = parse_and_capture(c.text);
+        EXPECT_FLOAT_EQ(v.speed, c.speed_after);
+        if (!c.where) {
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_EQ(line_count(err), 1) << err;
+        EXPECT_NE(err.find(std::string("config: ") + c.where), std::string::npos) << err;
+        EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+    }
+    // The blank line sent the key to the first "speed", main's.
+    EXPECT_FLOAT_EQ(v.main_speed, 4.0f);
+}
+
+// Random bytes produce messages, never more than the cap plus a summary.
+TEST_F(ConfigTest, DamagedTextIsReportedWithinTheCap) {
+    std::mt19937 gen(7);
+    for (int round = 0; round < 20; round++) {
+        std::string bytes(4000, ' ');
+        for (char& b : bytes) b = char(1 + gen() % 255);  // no NUL: parsed line by line
+        std::string err = parse_and_capture(bytes, "random.txt");
+        EXPECT_GT(line_count(err), 0);
+        EXPECT_LE(line_count(err), CONFIG_MAX_REPORTS + 1);
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("config: random.txt:", 0), 0u) << line;
+    }
+}
+
+// config_load hands the file's size to the parser, so a NUL inside the file
+// rejects it instead of silently ending the text there.
+TEST_F(ConfigTest, LoadSeesANulInTheFile) {
+    char dir[] = "/tmp/config_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    const char bytes[] = "[game]\nspeed=3\n\0[game]\nsmall=5\n";
+    FILE* f = fopen("config.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes, 1, sizeof bytes - 1, f);
+    fclose(f);
+    v.speed = 42.0f;
+    testing::internal::CaptureStderr();
+    config_load();
+    std::string err = testing::internal::GetCapturedStderr();
+    remove("config.txt");
+    EXPECT_EQ(chdir(cwd), 0);
+    rmdir(dir);
+    EXPECT_FLOAT_EQ(v.speed, 42.0f);
+    EXPECT_EQ(v.small, 0);
+    EXPECT_NE(err.find("config.txt:3:"), std::string::npos) << err;
+}
+
+// An array registered through the plain path, with its capacity, stores and
+// counts exactly as one registered through the helper; without a capacity
+// its value is refused with a message and nothing is written.
+TEST_F(ConfigTest, PlainArrayRegistrationStoresLikeTheHelper) {
+    struct Arrays {
+        float floats[4];
+        float float_count;
+        uint8_t bytes[3];
+        uint8_t byte_count;
+        uint8_t guard[8];
+    };
+    static Arrays plain, helper, uncounted;
+    memset(&plain, 0, sizeof plain);
+    memset(&helper, 0, sizeof helper);
+    memset(&uncounted, 0xEE, sizeof uncounted);
+    config_begin_section("arrays");
+    ConfigVar* pf = config_register("plain_floats", plain.floats, 4);
+    ASSERT_NE(pf, nullptr);
+    pf->type_flags2 = CONFIG2_FLOAT_ARRAY;
+    pf->count_target = &plain.float_count;
+    ConfigVar* pb = config_register_typed("plain_bytes", plain.bytes, 0, CONFIG2_BYTE_ARRAY, 3);
+    ASSERT_NE(pb, nullptr);
+    pb->count_target = &plain.byte_count;
+    config_register_float_array("helper_floats", helper.floats, 4, &helper.float_count);
+    config_register_byte_array("helper_bytes", helper.bytes, 3, &helper.byte_count);
+    ConfigVar* nf = config_register("no_capacity", uncounted.floats);
+    nf->type_flags2 = CONFIG2_FLOAT_ARRAY;
+    nf->count_target = &uncounted.float_count;
+    config_end_section();
+
+    std::string err = parse_and_capture(
+        "[arrays]\nplain_floats=1,2.5,3\nhelper_floats=1,2.5,3\n"
+        "plain_bytes=9,8,7,6\nhelper_bytes=9,8,7,6\nno_capacity=1,2,3\n");
+    EXPECT_FLOAT_EQ(plain.floats[1], 2.5f);
+    EXPECT_FLOAT_EQ(plain.float_count, 3.0f);
+    EXPECT_EQ(plain.bytes[2], 7);
+    EXPECT_EQ(plain.byte_count, 3);
+    EXPECT_EQ(memcmp(&plain, &helper, sizeof plain), 0);
+    // The refused array: untouched, its count too.
+    for (size_t i = 0; i < sizeof uncounted; i++)
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(&uncounted)[i], 0xEE) << i;
+    EXPECT_NE(err.find("test.txt:6: no_capacity"), std::string::npos) << err;
+    EXPECT_NE(err.find("capacity"), std::string::npos) << err;
 }
 
 }  // namespace
