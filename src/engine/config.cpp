@@ -203,7 +203,8 @@ bool int_value(const ConfigVar& v, const char* value, int bits, long* out) {
     const long hi = bits == 32 ? long(UINT32_MAX) : (1L << bits) - 1;
     if (r == Read::junk) report("%s: \"%s\" is not a number; read as %ld", v.name, value, n);
     else if (n < lo || n > hi)
-        report("%s: %ld does not fit %d bits; only its low %d bits are kept", v.name, n, bits, bits);
+        report("%s: %ld does not fit %d bits; only its low %d bits are kept", v.name, n, bits,
+               bits);
     *out = n;
     return true;
 }
@@ -212,7 +213,8 @@ bool int_value(const ConfigVar& v, const char* value, int bits, long* out) {
 // and arrays (expected = 0). Reports the first bad element, missing elements
 // of a tuple and elements past the end. Returns the elements stored.
 template <typename Put>
-int list_value(const ConfigVar& v, const char* value, int limit, int expected, bool bytes, Put put) {
+int list_value(const ConfigVar& v, const char* value, int limit, int expected, bool bytes,
+               Put put) {
     int bad = -1;
     char bad_piece[CONFIG_TEXT_SIZE] = "";
     bool bad_is_none = false, out_of_byte = false;
@@ -451,7 +453,9 @@ int config_parse_bytes(const char* data, size_t size, const char* file_name) {
 
     // Text saved as UTF-16 (or damaged) is no config text at all: applying the
     // odd bytes that happen to read as settings would only do harm.
-    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    const bool utf16_mark = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                                          (bytes[0] == 0xFE && bytes[1] == 0xFF));
+    if (utf16_mark) {
         fprintf(stderr,
                 "config: %s:1: saved as UTF-16 text; save it as plain ASCII or UTF-8. The file is "
                 "ignored and every setting keeps its built-in value\n",

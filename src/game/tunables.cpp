@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "engine/config.h"
@@ -214,7 +213,8 @@ constexpr TunableLimit SPARKLES[7] = {
 // Each element list covers its field exactly.
 static_assert(sizeof Tunables::iso_ortho == std::size(ORTHO_BOX) * sizeof(float));
 static_assert(sizeof Tunables::shadow_ortho == sizeof Tunables::iso_ortho);
-static_assert(sizeof Tunables::hit_particles_duration_range == std::size(LIFETIMES) * sizeof(float));
+static_assert(sizeof Tunables::hit_particles_duration_range ==
+              std::size(LIFETIMES) * sizeof(float));
 static_assert(sizeof Tunables::hit_particles_size_range == std::size(SIZES) * sizeof(float));
 static_assert(sizeof Tunables::diamond_particles_settings == std::size(SPARKLES) * sizeof(float));
 static_assert(sizeof Tunables::heal_particles_settings == std::size(SPARKLES) * sizeof(float));
@@ -379,8 +379,8 @@ bool check_float(float* x, float lo, float hi, bool off_allowed, float fallback,
     char read[32], used[32], why[80];
     snprintf(read, sizeof read, "%g", double(*x));
     snprintf(used, sizeof used, "%g", double(y));
-    if (off_allowed) snprintf(why, sizeof why, "is neither 0 nor within %g to %g", double(lo), double(std::max(hi, lo)));
-    else snprintf(why, sizeof why, "is not within %g to %g", double(lo), double(std::max(hi, lo)));
+    snprintf(why, sizeof why, "is %swithin %g to %g", off_allowed ? "neither 0 nor " : "not ",
+             double(lo), double(std::max(hi, lo)));
     report_change(key, index, read, used, why);
     *x = y;
     return true;
@@ -406,7 +406,7 @@ bool check_direction(Vec3* v, float lo, float hi, Vec3 fallback, const char* key
     // The corrected vector is rounded to floats: the slack keeps it valid.
     constexpr double SLACK = 1e-5;
     if (len < lo * (1.0 - SLACK) || len > hi * (1.0 + SLACK)) {
-        if (!why) why = len < lo ? "is shorter than the shortest length" : "is longer than the longest length";
+        if (!why) why = len < lo ? "is too short" : "is too long";
         double s = std::clamp(len, double(lo), double(hi)) / len;
         x *= s, y *= s, z *= s;
         len *= s;
@@ -460,7 +460,8 @@ int tunables_check() {
             const float* d = reinterpret_cast<const float*>(defaults + info.offset);
             const int n = info.list_count > 0 ? info.list_count : 1;
             for (int i = 0; i < n; i++) {
-                const TunableLimit& e = lim.check == TunableCheck::elements ? info.elements[i] : lim;
+                const TunableLimit& e =
+                    lim.check == TunableCheck::elements ? info.elements[i] : lim;
                 const int index = info.list_count > 0 ? i : -1;
                 float lo = e.lo, hi = e.hi;
                 bool off = false;

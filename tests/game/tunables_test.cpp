@@ -133,7 +133,6 @@ TEST_F(TunablesTest, ShippedConfigKeepsEnemySpeedsBelowPlayer) {
     for (int i : {0, 1, 2, 6}) EXPECT_EQ(tunables.enemy_bullet_intervals[i], 0.0f) << i;
 }
 
-
 // --- built-in values ----------------------------------------------------------
 
 // Bytes a registered entry's target holds.
@@ -205,14 +204,15 @@ TEST_F(BuiltInValuesTest, UnusableFileKeepsEveryBuiltInValue) {
     using namespace std::string_literals;
     struct Case {
         const char* what;
-        const char* bytes;  // null: no file at all
-        size_t size;
+        bool present;
+        std::string bytes;
         const char* fragment;
     } cases[] = {
-        {"missing", nullptr, 0, "cannot read"},
-        {"empty", "", 0, "empty"},
-        {"UTF-16", "\xFF\xFE[\0t\0o\0r\0v\0a\0n\0e\0]\0\n\0", 20, "UTF-16"},
-        {"NUL byte", "[torvane]\nmap_w=3\0\nmap_h=4\n", 25, "NUL"},
+        {"missing", false, "", "cannot read"},
+        {"empty", true, "", "empty"},
+        {"UTF-16", true, "\xFF\xFE[\0t\0o\0r\0v\0a\0n\0e\0]\0\n\0m\0a\0p\0_\0w\0=\0\x33\0"s,
+         "UTF-16"},
+        {"NUL byte", true, "[torvane]\nmap_w=3\0\nmap_h=4\n"s, "NUL"},
     };
     const std::vector<std::string> before = registered_values();
     char dir[] = "/tmp/tunables_test_XXXXXX";
@@ -221,10 +221,10 @@ TEST_F(BuiltInValuesTest, UnusableFileKeepsEveryBuiltInValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         remove("config.txt");
-        if (c.bytes) {
+        if (c.present) {
             FILE* f = fopen("config.txt", "wb");
             ASSERT_NE(f, nullptr);
-            fwrite(c.bytes, 1, c.size, f);
+            fwrite(c.bytes.data(), 1, c.bytes.size(), f);
             fclose(f);
         }
         testing::internal::CaptureStderr();
@@ -286,7 +286,8 @@ void place_enemy(uint8_t type, float degrees, float distance) {
     e->max_hp = e->hp = tunables.enemy_initial_hps[type];
     e->fire_timer = tunables.enemy_bullet_intervals[type];
     const float player_speed = move_speed_at(0);
-    e->move_speed = type == 6 ? player_speed : std::min(tunables.enemy_move_speeds[type], player_speed);
+    e->move_speed =
+        type == 6 ? player_speed : std::min(tunables.enemy_move_speeds[type], player_speed);
 }
 
 template <typename T>
@@ -435,13 +436,16 @@ std::string play_a_few_seconds() {
                 break;
             case 30:
                 g.move_right = 0;
-                if (Bomb* b = place_at_player<Bomb>(&g.bomb_pool)) b->appear_timer = t.bomb_appear_duration;
+                if (Bomb* b = place_at_player<Bomb>(&g.bomb_pool))
+                    b->appear_timer = t.bomb_appear_duration;
                 break;
             case 35:
-                if (Heal* h = place_at_player<Heal>(&g.heal_pool)) h->appear_timer = t.heal_appear_duration;
+                if (Heal* h = place_at_player<Heal>(&g.heal_pool))
+                    h->appear_timer = t.heal_appear_duration;
                 break;
             case 38:
-                if (Magnet* m = place_at_player<Magnet>(&g.magnet_pool)) m->appear_timer = t.magnet_appear_duration;
+                if (Magnet* m = place_at_player<Magnet>(&g.magnet_pool))
+                    m->appear_timer = t.magnet_appear_duration;
                 break;
             case 40:
                 xp_start = g.xp = g.xp_next_threshold - 10;
@@ -475,8 +479,10 @@ struct Edges {
 };
 
 Edges edges_of(const TunableInfo& info, int i) {
-    const TunableLimit& e = info.limit.check == TunableCheck::elements ? info.elements[i] : info.limit;
-    const float* d = reinterpret_cast<const float*>(reinterpret_cast<const char*>(&TUNABLE_DEFAULTS) + info.offset);
+    const TunableLimit& e =
+        info.limit.check == TunableCheck::elements ? info.elements[i] : info.limit;
+    const float* d = reinterpret_cast<const float*>(
+        reinterpret_cast<const char*>(&TUNABLE_DEFAULTS) + info.offset);
     switch (e.check) {
         case TunableCheck::off_or_range: return {e.lo, e.hi, true};
         case TunableCheck::after_previous: return {d[i - 1] + e.lo, e.hi, false};
@@ -573,7 +579,8 @@ TEST_F(TunableRangesTest, EveryEdgeOfEveryRangeKeepsPlaySane) {
             for (float probe : probes_for(edges, integer)) {
                 tunables = TUNABLE_DEFAULTS;
                 const std::string name =
-                    info.list_count > 0 ? std::string(info.key) + "[" + std::to_string(i) + "]" : info.key;
+                    info.list_count > 0 ? std::string(info.key) + "[" + std::to_string(i) + "]"
+                                        : std::string(info.key);
                 const std::string what = name + " = " + show(probe);
                 const bool valid = within(probe, edges);
                 if (integer) {
