@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 readers=("$@")
-if [ ${#readers[@]} -eq 0 ]; then readers=(config obj save layout); fi
+if [ ${#readers[@]} -eq 0 ]; then readers=(config obj png font layout save); fi
 
 bash tools/install_deps.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -41,9 +41,12 @@ for r in "${readers[@]}"; do
   mkdir -p "$corpus" "$findings"
   cp -n tests/fuzz/corpus/"$r"/* "$corpus"/ 2>/dev/null || true
   log="$root/build-fuzz/fuzz_$r.log"
+  # Fonts are the only large inputs (the shipped ones are over 100 KB).
+  max_len=65536
+  if [ "$r" = font ]; then max_len=262144; fi
   # Run from bin/, where the data sits beside the program as in the game.
   run=(./fuzz_"$r" "$corpus" -max_total_time="$seconds" -timeout=10
-       -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1
+       -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1
        "${seed_args[@]}")
   # The layout reader builds real sprites and labels, so it needs a display.
   # It also leaves the GL driver's own allocations at exit: no leak check.

@@ -7,14 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 
 #include "engine/config.h"
 #include "game/save.h"
 #include "game/skins.h"
 #include "game/state.h"
 #include "game/tunables.h"
+#include "engine/engine.h"
+#include "render/label.h"
 #include "render/mesh.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -23,11 +26,6 @@ void require(bool ok, const char* what) {
     if (ok) return;
     fprintf(stderr, "fuzz: broken promise: %s\n", what);
     abort();
-}
-
-// The bytes as NUL-terminated text, the form the text readers are given.
-std::string as_text(const uint8_t* data, size_t size) {
-    return std::string(reinterpret_cast<const char*>(data), size);
 }
 
 // A scratch directory, made once, for readers that go through files.
@@ -64,20 +62,62 @@ bool take_part(const uint8_t** data, size_t* size, const uint8_t** part, size_t*
 void fuzz_config(const uint8_t* data, size_t size) {
     config_clear();
     memset(&tunables, 0, sizeof tunables);
+    engine_register_config();
     register_game_config();
-    const std::string text = as_text(data, size);
-    config_parse(text.c_str());
+    config_parse_bytes(reinterpret_cast<const char*>(data), size, "fuzz.txt");
     config_run_hooks();
     config_clear();
+    // Whatever the text said, every number the game reads is usable.
+    const char* base = reinterpret_cast<const char*>(&tunables);
+    for (const TunableInfo& t : TUNABLE_TABLE) {
+        int floats = t.list_count;
+        if (t.type_flags & CONFIG_FLOAT) floats = 1;
+        if (t.type_flags & CONFIG_VEC2) floats = 2;
+        if (t.type_flags & CONFIG_VEC3) floats = 3;
+        for (int i = 0; i < floats; i++) {
+            float v;
+            memcpy(&v, base + t.offset + 4 * i, 4);
+            if (!std::isfinite(v)) fprintf(stderr, "fuzz: %s[%d] is %g\n", t.key, i, v);
+            require(std::isfinite(v), "a tunable left infinite or NaN");
+        }
+    }
 }
 
 void fuzz_obj(const uint8_t* data, size_t size) {
-    const std::string text = as_text(data, size);
-    ObjData obj = obj_parse(text.c_str(), "fuzz.obj");
+    ObjData obj = obj_parse_bytes(reinterpret_cast<const char*>(data), size, "fuzz.obj");
     require(obj.vertex_count % 3 == 0, "a model with a partial triangle");
     require((obj.vertex_count == 0) == (obj.vertices == nullptr), "vertices without a count");
     require(std::isfinite(obj.radius) || obj.vertex_count > 0, "radius of an empty model");
     obj_free(&obj);
+}
+
+void fuzz_png(const uint8_t* data, size_t size) {
+    constexpr int MAX_SIDE = 4096;
+    DecodedImage image{};
+    if (png_decode(data, size, "fuzz.png", MAX_SIDE, &image)) {
+        require(image.pixels != nullptr, "a decoded image without pixels");
+        require(image.width > 0 && image.width <= MAX_SIDE, "width out of range");
+        require(image.height > 0 && image.height <= MAX_SIDE, "height out of range");
+        uint32_t sum = 0;  // touch every byte, so a short buffer is caught
+        for (size_t i = 0; i < size_t(image.width) * image.height * 4; i++) sum += image.pixels[i];
+        (void)sum;
+    } else {
+        require(image.pixels == nullptr, "a refused image with pixels");
+    }
+    png_free(&image);
+}
+
+void fuzz_font(const uint8_t* data, size_t size) {
+    if (!font_check(data, size, "fuzz.ttf")) return;
+    for (int raster : {12, 40}) {
+        FontBitmap bitmap{};
+        if (font_bake_bitmap(data, size, "fuzz.ttf", raster, 2048, &bitmap)) {
+            require(bitmap.pixels != nullptr, "a baked font without pixels");
+            require(bitmap.side >= 256 && bitmap.side <= 2048, "atlas side out of range");
+            require(bitmap.line_height > 0, "a font without a line height");
+        }
+        font_bitmap_free(&bitmap);
+    }
 }
 
 void fuzz_save(const uint8_t* data, size_t size) {

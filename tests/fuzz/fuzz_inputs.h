@@ -15,6 +15,12 @@ void fuzz_config(const uint8_t* data, size_t size);
 // An OBJ model's text.
 void fuzz_obj(const uint8_t* data, size_t size);
 
+// An image file, decoded as image_load would (no GL needed).
+void fuzz_png(const uint8_t* data, size_t size);
+
+// A font file, checked and baked at two sizes as label_create would.
+void fuzz_font(const uint8_t* data, size_t size);
+
 // The saved files: the input is cut into "migration_id", "skin" and
 // "best_score" (a byte of each length, then the contents), written into the
 // current directory and read back as at start-up.

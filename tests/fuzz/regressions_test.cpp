@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 constexpr FuzzReader READERS[] = {
     {"config", fuzz_config},
     {"obj", fuzz_obj},
+    {"png", fuzz_png},
+    {"font", fuzz_font},
     {"save", fuzz_save},
 };
 
