@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import image_app_icon  # noqa: E402
 import images  # noqa: E402
 import models  # noqa: E402
 
@@ -26,11 +27,13 @@ def write_file(out_dir, relative, data):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--out", required=True, help="directory that receives models/ and images/")
+    parser.add_argument("--out", required=True, help="directory that receives models/, images/ and icons/")
     args = parser.parse_args()
     files = {}
     files.update(models.generate())
     files.update(images.generate())
+    # The launcher icon is installed with the desktop entry, not loaded by the game.
+    files["icons/torvane.png"] = image_app_icon.app_icon_png()
     for relative in sorted(files):
         write_file(args.out, relative, files[relative])
     print("wrote %d files into %s" % (len(files), args.out))
