@@ -1,5 +1,18 @@
-// main.cpp: the program entry: run the engine with the game's hooks.
+// main.cpp: the program entry: read the options, then run the engine with
+// the game's hooks.
+#include "engine/command_line.h"
 #include "engine/engine.h"
+#include "engine/paths.h"
 #include "presentation/hooks.h"
 
-int main() { return engine_run(&game_hooks); }
+int main(int argc, char** argv) {
+    // Options are answered before anything opens a window.
+    CommandLine command = command_line_parse(argc, argv);
+    if (command.action != COMMAND_RUN) {
+        char dir[PATH_BUFFER_SIZE];
+        program_dir(dir, sizeof dir);
+        return command_line_answer(command, dir, stdout, stderr);
+    }
+    engine_start_fullscreen = command.fullscreen;
+    return engine_run(&game_hooks);
+}

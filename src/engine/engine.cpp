@@ -5,14 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "engine/config.h"
 #include "engine/files.h"
 #include "engine/input.h"
+#include "engine/paths.h"
 #include "engine/pool.h"
 #include "engine/rng.h"
 #include "engine/tween.h"
@@ -25,6 +26,7 @@ float screen_w, screen_h;
 float content_scale = 1.0f;
 EngineState engine;
 uint32_t engine_start_seed;
+bool engine_start_fullscreen;
 
 namespace {
 
@@ -42,28 +44,27 @@ void glfw_error(int code, const char* description) {
     fprintf(stderr, "glfw: error %d: %s\n", code, description);
 }
 
-// Makes the executable's directory the working directory, so every relative
-// asset and save path resolves beside the program.
-void enter_executable_dir() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        fprintf(stderr, "engine: cannot find the program's directory; using the current one\n");
-        return;
-    }
-    path[n] = '\0';
-    char* slash = strrchr(path, '/');
-    if (!slash) return;
-    *slash = '\0';
-    if (chdir(path[0] ? path : "/") != 0)
-        fprintf(stderr, "engine: cannot enter %s; using the current directory\n", path);
+// Finds the data (the program's own directory, else ../share/torvane beside
+// it) and makes it the working directory, so every relative asset path
+// resolves there; then chooses where saved files go. False, with one message,
+// when there is no data: nothing else starts.
+bool enter_data_dir() {
+    char dir[PATH_BUFFER_SIZE];
+    if (!program_dir(dir, sizeof dir))
+        fprintf(stderr, "engine: cannot find the program's directory; looking from %s\n", dir);
+    DataDirSearch search;
+    data_dir_search(dir, &search);
+    if (!data_dir_enter(search)) return false;
+    save_dir_use(
+        save_dir_choose(search.places[search.found], getenv("XDG_DATA_HOME"), getenv("HOME")));
+    return true;
 }
 
 void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
 bool engine_init() {
     clock_start = Clock::now();
-    enter_executable_dir();
+    if (!enter_data_dir()) return false;
 
     glfwSetErrorCallback(glfw_error);
     if (!glfwInit()) {
@@ -94,6 +95,8 @@ bool engine_init() {
         return false;
     }
     input_install(engine.window);
+    // Made windowed first, so Alt+Enter later returns to this window's size.
+    if (engine_start_fullscreen) input_toggle_fullscreen(engine.window);
     glfwSwapInterval(1);
 
     if (!renderer_init()) {

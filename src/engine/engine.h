@@ -43,9 +43,10 @@ extern EngineState engine;
 // Runs the whole program; 0 on a normal end, 1 when start-up fails.
 int engine_run(const AppHooks* hooks);
 
-// Start-up up to the main loop (window, GL, config, init, clock reset).
-// False when the window, the context or a shader cannot be made; everything
-// made so far is torn down again.
+// Start-up up to the main loop (data and save directories, window, GL,
+// config, init, clock reset). False when no data directory is found (before
+// any window opens) or when the window, the context or a shader cannot be
+// made; everything made so far is torn down again.
 bool engine_start(const AppHooks* hooks);
 
 // Registers section "main" of config.txt, its variables set to their built-in
@@ -68,6 +69,10 @@ void engine_stop();
 // Seed of the random generator for the next engine_start; 0 (the default)
 // seeds from the calendar time. Tests set it to get the same world twice.
 extern uint32_t engine_start_seed;
+
+// Start in fullscreen mode, as Alt+Enter would switch to (--fullscreen);
+// false (the default) starts in a window.
+extern bool engine_start_fullscreen;
 
 // Seconds since start-up on the monotonic clock.
 double engine_time();

@@ -16,7 +16,9 @@ WindowedGeometry saved_geometry;
 
 CursorQuery cursor_query = glfwGetCursorPos;
 
-void toggle_fullscreen(GLFWwindow* window) {
+}  // namespace
+
+void input_toggle_fullscreen(GLFWwindow* window) {
     if (glfwGetWindowMonitor(window)) {
         glfwSetWindowMonitor(window, nullptr, saved_geometry.x, saved_geometry.y,
                              saved_geometry.width, saved_geometry.height, 0);
@@ -32,6 +34,8 @@ void toggle_fullscreen(GLFWwindow* window) {
     // A mode change may reset the swap interval.
     glfwSwapInterval(1);
 }
+
+namespace {
 
 // Window coordinates -> logical units: scale to framebuffer pixels, then
 // divide by the content scale, so positions match what is drawn.
@@ -65,7 +69,7 @@ void input_on_key(GLFWwindow* window, int key, int, int action, int mods) {
     KeyCode code = key_code_of(key);
     if (action == GLFW_PRESS) {
         if (code == KEY_ENTER && (mods & GLFW_MOD_ALT)) {
-            toggle_fullscreen(window);
+            input_toggle_fullscreen(window);
         } else if (code == KEY_Q) {
             engine.quit_requested = true;
         } else if (code == KEY_P) {

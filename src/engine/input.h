@@ -24,6 +24,10 @@ void input_on_content_scale(GLFWwindow* window, float xscale, float yscale);
 using CursorQuery = void (*)(GLFWwindow* window, double* x, double* y);
 void input_set_cursor_query(CursorQuery query);
 
+// Switches between windowed and fullscreen on the primary monitor, as
+// Alt+Enter does.
+void input_toggle_fullscreen(GLFWwindow* window);
+
 // Recomputes the viewport and screen_w / screen_h from a framebuffer size.
 // An empty framebuffer (a minimised window) sets engine.framebuffer_empty and
 // keeps the last non-zero logical size.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/files.h"
+#include "engine/paths.h"
 #include "game/skins.h"
 #include "game/state.h"
 
@@ -17,9 +18,9 @@ namespace {
 constexpr uint8_t SAVE_VERSION = 1;
 uint8_t migration_version;  // 0 until read this run
 
-// Reads a saved file whole; null when missing.
+// Reads a saved file whole; null when missing or when saving is off.
 char* read_saved(const char* name, uint32_t* size) {
-    asset_path(name);
+    if (!save_dir_file(name)) return nullptr;
     return file_read_whole(size);
 }
 
@@ -28,7 +29,8 @@ char* read_saved(const char* name, uint32_t* size) {
 bool save_write_file(const char* name, const void* data, uint32_t size) {
     char final_path[PATH_BUFFER_SIZE];
     char temp_path[PATH_BUFFER_SIZE];
-    asset_path(name);
+    // Saving off: the reason was said once already.
+    if (!save_dir_prepare() || !save_dir_file(name)) return false;
     format_into(final_path, sizeof final_path, "%s", path_buffer);
     format_into(temp_path, sizeof temp_path, "%s.tmp", final_path);
 

@@ -1,9 +1,13 @@
-// save.h: the three saved files beside the program: "migration_id" (1 byte,
-// always 1), "skin" (model, colour) and "best_score" (8 bytes little-endian).
+// save.h: the three saved files: "migration_id" (1 byte, always 1), "skin"
+// (model, colour) and "best_score" (8 bytes little-endian).
 //
-// Files are replaced crash-safely: written to a temporary file in the same
-// directory, flushed, then renamed over the old one. A failed write prints one
-// message and the game goes on.
+// They live in the save directory chosen at start-up (engine/paths.h: beside
+// the data when writable, else the user's data directory); until one is
+// chosen, the working directory. Files are replaced crash-safely: written to
+// a temporary file in the same directory, flushed, then renamed over the old
+// one. A failed write prints one message and the game goes on; with saving
+// off (no usable directory, said once at start-up or at the first write)
+// writes do nothing and reads find no files.
 #pragma once
 #include <cstdint>
 
@@ -26,7 +30,8 @@ void save_drop_locked_model();
 bool save_write_skin();
 bool save_write_best_score();
 
-// Writes `size` bytes to `name` beside the program, crash-safely.
+// Writes `size` bytes to `name` in the save directory, crash-safely, making
+// the directory first when it does not exist yet.
 bool save_write_file(const char* name, const void* data, uint32_t size);
 
 // Forgets the version read this run, as at program start (for tests).

@@ -1,0 +1,104 @@
+// command_line.cpp: option parsing, the help text and the version.
+#include "engine/command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/paths.h"
+
+#ifndef TORVANE_VERSION
+#error "TORVANE_VERSION is set by the build from the project version"
+#endif
+
+namespace {
+
+constexpr const char* HELP_TEXT =
+    "torvane: a small 3D arcade game: steer a tank whose turret fires by itself,\n"
+    "collect diamonds, pick upgrades and outlast the enemy tanks.\n"
+    "\n"
+    "Usage: torvane [--windowed | --fullscreen]\n"
+    "       torvane --help | --version\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and exit\n"
+    "      --windowed   start in a window (the default)\n"
+    "      --fullscreen start fullscreen on the primary monitor\n"
+    "\n"
+    "Keys:\n"
+    "  W A S D, arrows  steer the tank\n"
+    "  drag             steer with a virtual joystick (press anywhere on the field)\n"
+    "  Enter            start a run in the lobby; resume; leave the game-over screen\n"
+    "  Escape           pause; resume; leave the game-over screen\n"
+    "  1, 2             pick the left or the right upgrade at a level-up\n"
+    "  P                freeze or unfreeze the world\n"
+    "  Alt+Enter        toggle fullscreen\n"
+    "  Q                quit\n";
+
+void print_help(FILE* f, const char* program_dir) {
+    fputs(HELP_TEXT, f);
+    fputs("\nFiles:\n", f);
+
+    DataDirSearch search;
+    data_dir_search(program_dir, &search);
+    if (search.found < 0) {
+        fprintf(f, "  data   not found (looked in %s and %s)\n", search.places[0], search.places[1]);
+        return;
+    }
+    const char* data_dir = search.places[search.found];
+    fprintf(f, "  data   %s\n", data_dir);
+
+    SaveDirChoice save = save_dir_choose(data_dir, getenv("XDG_DATA_HOME"), getenv("HOME"));
+    if (save.kind == SAVE_DIR_NONE)
+        fprintf(f, "  saves  none, playing without saving: %s\n", save.problem);
+    else
+        fprintf(f, "  saves  %s%s\n", save.path, save.exists ? "" : " (made at the first save)");
+}
+
+}  // namespace
+
+CommandLine command_line_parse(int argc, const char* const* argv) {
+    CommandLine c = {COMMAND_RUN, false, nullptr};
+    bool help = false, version = false;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            help = true;
+        } else if (strcmp(a, "--version") == 0) {
+            version = true;
+        } else if (strcmp(a, "--windowed") == 0) {
+            c.fullscreen = false;
+        } else if (strcmp(a, "--fullscreen") == 0) {
+            c.fullscreen = true;
+        } else if (!c.unknown) {
+            c.unknown = a;
+        }
+    }
+    if (c.unknown)
+        c.action = COMMAND_UNKNOWN;
+    else if (help)
+        c.action = COMMAND_HELP;
+    else if (version)
+        c.action = COMMAND_VERSION;
+    return c;
+}
+
+const char* program_version() { return TORVANE_VERSION; }
+
+int command_line_answer(const CommandLine& command, const char* program_dir, FILE* out, FILE* err) {
+    switch (command.action) {
+    case COMMAND_RUN:
+        return -1;
+    case COMMAND_HELP:
+        print_help(out, program_dir);
+        return 0;
+    case COMMAND_VERSION:
+        fprintf(out, "torvane %s\n", program_version());
+        return 0;
+    case COMMAND_UNKNOWN:
+        fprintf(err, "torvane: unknown option '%s'\n\n", command.unknown);
+        print_help(err, program_dir);
+        return 2;
+    }
+    return -1;
+}

@@ -1,0 +1,32 @@
+// command_line.h: the program's options (--help, --version, --windowed,
+// --fullscreen), read before anything opens a window.
+#pragma once
+#include <cstdio>
+
+enum CommandAction : unsigned char {
+    COMMAND_RUN,      // play the game
+    COMMAND_HELP,     // --help or -h
+    COMMAND_VERSION,  // --version
+    COMMAND_UNKNOWN,  // an argument not understood
+};
+
+struct CommandLine {
+    CommandAction action;
+    bool fullscreen;      // start in fullscreen mode (--fullscreen); windowed by default
+    const char* unknown;  // COMMAND_UNKNOWN: the first argument not understood (points into argv)
+};
+
+// Reads the arguments after the program name. Any argument not understood
+// wins over everything else (an error is never hidden), then help, then the
+// version; of --windowed and --fullscreen the last one counts.
+CommandLine command_line_parse(int argc, const char* const* argv);
+
+// The version from the build ("1.0.0").
+const char* program_version();
+
+// Answers a command line that does not start the game: help (with the data
+// and save directories a start from program_dir would use, computed without
+// making anything) or the version on out, returning 0; for an unknown
+// argument one line naming it and the help on err, returning 2. Returns -1
+// for COMMAND_RUN, printing nothing.
+int command_line_answer(const CommandLine& command, const char* program_dir, FILE* out, FILE* err);
