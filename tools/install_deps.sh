@@ -8,7 +8,7 @@ PACKAGES=(
   libglfw3-dev liblua5.4-dev libstb-dev python3-glad
   libgles-dev libegl-dev libgl1-mesa-dri
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
   fonts-liberation
   clang-14 libclang-rt-14-dev
 )
