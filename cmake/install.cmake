@@ -3,10 +3,10 @@
 #   cmake --install build --prefix P
 #
 # puts the program in P/bin/torvane and everything it loads at start-up in
-# P/share/torvane (config.txt, fonts, images, models, shaders, ui), where the
-# program looks for its data when there is none beside it. The desktop entry,
-# the icon and the AppStream metainfo go to the standard freedesktop folders,
-# the fonts' licences to P/share/doc/torvane/fonts.
+# P/share/torvane (config.txt, fonts, images, models, shaders, sounds, ui),
+# where the program looks for its data when there is none beside it. The
+# desktop entry, the icon and the AppStream metainfo go to the standard
+# freedesktop folders, the fonts' licences to P/share/doc/torvane/fonts.
 #
 # Everything is installed from the source tree's data/, never from the copy
 # beside the programs in the build tree (which may hold saved files and the
@@ -21,6 +21,7 @@ install(DIRECTORY
           ${CMAKE_SOURCE_DIR}/data/images
           ${CMAKE_SOURCE_DIR}/data/models
           ${CMAKE_SOURCE_DIR}/data/shaders
+          ${CMAKE_SOURCE_DIR}/data/sounds
           ${CMAKE_SOURCE_DIR}/data/ui
         DESTINATION ${TORVANE_INSTALL_DATADIR})
 # Only the font files sit with the data; their licences and the note on

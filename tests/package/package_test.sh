@@ -42,7 +42,9 @@ play() {
     runner=(setpriv --bounding-set -dac_override,-fowner --)
   fi
   cd "$WORK/cwd"
-  env XDG_DATA_HOME="$XDG" HOME="$WORK/home" "${runner[@]}" "$GAME" \
+  # OpenAL Soft's null output: no sound card needed, and no message about
+  # one on stderr, which must stay empty.
+  env XDG_DATA_HOME="$XDG" HOME="$WORK/home" ALSOFT_DRIVERS=null "${runner[@]}" "$GAME" \
     >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
   local pid=$!
   # Stops the game if the play ends early (a failed check or a timeout).
