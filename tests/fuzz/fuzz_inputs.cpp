@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "audio/wav.h"
 #include "engine/config.h"
 #include "game/save.h"
 #include "game/skins.h"
@@ -118,6 +119,22 @@ void fuzz_font(const uint8_t* data, size_t size) {
         }
         font_bitmap_free(&bitmap);
     }
+}
+
+void fuzz_wav(const uint8_t* data, size_t size) {
+    WavSound sound{};
+    if (wav_decode(data, size, "fuzz.wav", &sound)) {
+        require(sound.samples != nullptr && sound.sample_count > 0, "a decoded sound without samples");
+        require(sound.sample_rate >= WAV_RATE_MIN && sound.sample_rate <= WAV_RATE_MAX,
+                "a sample rate out of range");
+        require(size_t(sound.sample_count) * 2 <= size, "more samples than the file holds");
+        int32_t sum = 0;  // touch every sample, so a short buffer is caught
+        for (uint32_t i = 0; i < sound.sample_count; i++) sum += sound.samples[i];
+        (void)sum;
+    } else {
+        require(sound.samples == nullptr && sound.sample_count == 0, "a refused sound with samples");
+    }
+    wav_free(&sound);
 }
 
 void fuzz_save(const uint8_t* data, size_t size) {

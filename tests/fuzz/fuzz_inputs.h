@@ -21,6 +21,9 @@ void fuzz_png(const uint8_t* data, size_t size);
 // A font file, checked and baked at two sizes as label_create would.
 void fuzz_font(const uint8_t* data, size_t size);
 
+// A sound file, decoded as the audio module would (no device needed).
+void fuzz_wav(const uint8_t* data, size_t size);
+
 // The saved files: the input is cut into "migration_id", "skin" and
 // "best_score" (a byte of each length, then the contents), written into the
 // current directory and read back as at start-up.

@@ -20,6 +20,7 @@ constexpr FuzzReader READERS[] = {
     {"obj", fuzz_obj},
     {"png", fuzz_png},
     {"font", fuzz_font},
+    {"wav", fuzz_wav},
     {"save", fuzz_save},
 };
 
