@@ -193,6 +193,7 @@ void engine_frame_at(double now) {
     }
 
     glfwPollEvents();
+    input_poll_gamepad(engine.window);
     if (engine.quit_requested) return;
 
     if (!engine.engine_paused) {

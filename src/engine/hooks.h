@@ -14,7 +14,7 @@ struct AppHooks {
     void (*pause)();                             // a host platform asks the game to pause
     void (*spare8)();                            // unused
     void (*request_interlude)();                 // the game asks the platform for an interlude
-    void (*spare10)();                           // unused
+    void (*gamepad_stick)(Vec2 stick);           // pad in use: left stick each frame, y down
     void (*key_down)(KeyCode code, int mods);    // press not consumed by the engine
     void (*key_repeat)(KeyCode code, int mods);  // auto-repeat
     void (*key_up)(KeyCode code, int mods);      // release

@@ -1,11 +1,33 @@
-// input.cpp: window callbacks and the fullscreen toggle.
+// input.cpp: window callbacks, the gamepad poll and the fullscreen toggle.
 #include "engine/input.h"
 
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/gamepad.h"
 #include "engine/keys.h"
 #include "render/renderer.h"
+
+// The pad mapping numbers buttons, axes and slots as the window library does.
+static_assert(GAMEPAD_SLOT_COUNT == GLFW_JOYSTICK_LAST + 1);
+static_assert(GAMEPAD_BUTTON_COUNT == GLFW_GAMEPAD_BUTTON_LAST + 1);
+static_assert(GAMEPAD_AXIS_COUNT == GLFW_GAMEPAD_AXIS_LAST + 1);
+static_assert(GAMEPAD_BUTTON_A == GLFW_GAMEPAD_BUTTON_A);
+static_assert(GAMEPAD_BUTTON_B == GLFW_GAMEPAD_BUTTON_B);
+static_assert(GAMEPAD_BUTTON_X == GLFW_GAMEPAD_BUTTON_X);
+static_assert(GAMEPAD_BUTTON_Y == GLFW_GAMEPAD_BUTTON_Y);
+static_assert(GAMEPAD_BUTTON_BACK == GLFW_GAMEPAD_BUTTON_BACK &&
+              GAMEPAD_BUTTON_START == GLFW_GAMEPAD_BUTTON_START);
+static_assert(GAMEPAD_BUTTON_DPAD_UP == GLFW_GAMEPAD_BUTTON_DPAD_UP &&
+              GAMEPAD_BUTTON_DPAD_RIGHT == GLFW_GAMEPAD_BUTTON_DPAD_RIGHT &&
+              GAMEPAD_BUTTON_DPAD_DOWN == GLFW_GAMEPAD_BUTTON_DPAD_DOWN &&
+              GAMEPAD_BUTTON_DPAD_LEFT == GLFW_GAMEPAD_BUTTON_DPAD_LEFT);
+static_assert(GAMEPAD_AXIS_LEFT_X == GLFW_GAMEPAD_AXIS_LEFT_X &&
+              GAMEPAD_AXIS_LEFT_Y == GLFW_GAMEPAD_AXIS_LEFT_Y);
 
 namespace {
 
@@ -16,7 +38,85 @@ WindowedGeometry saved_geometry;
 
 CursorQuery cursor_query = glfwGetCursorPos;
 
+// The pad in use and what it gave last frame.
+struct PadTracker {
+    int slot;                 // -1: no pad in use
+    char name[128];           // said again when it goes
+    GamepadState before;      // last frame's reading; all zero with no pad
+    bool stick_delivered;     // gamepad_stick called since the pad came: a centred stick is owed
+};
+PadTracker pad = {-1, "", {}, false};
+
+bool read_window_gamepad(int slot, GamepadState* state, const char** name) {
+    const int jid = GLFW_JOYSTICK_1 + slot;
+    GLFWgamepadstate s;
+    if (!glfwJoystickIsGamepad(jid) || !glfwGetGamepadState(jid, &s)) return false;
+    memcpy(state->buttons, s.buttons, sizeof state->buttons);
+    memcpy(state->axes, s.axes, sizeof state->axes);
+    const char* n = glfwGetGamepadName(jid);
+    *name = n && *n ? n : "unnamed pad";
+    return true;
+}
+
+GamepadReader gamepad_reader = read_window_gamepad;
+
+void forget_pad() { pad = {-1, "", {}, false}; }
+
+// A key as the keyboard delivers it: the engine's own keys first, the rest to
+// the game.
+void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
+    const AppHooks* hooks = engine.hooks;
+    if (action == GLFW_PRESS) {
+        if (code == KEY_ENTER && (mods & GLFW_MOD_ALT)) {
+            input_toggle_fullscreen(window);
+        } else if (code == KEY_Q) {
+            engine.quit_requested = true;
+        } else if (code == KEY_P) {
+            engine.engine_paused = !engine.engine_paused;
+        } else if (hooks->key_down) {
+            hooks->key_down(code, mods);
+        }
+    } else if (action == GLFW_REPEAT) {
+        if (hooks->key_repeat) hooks->key_repeat(code, mods);
+    } else if (hooks->key_up) {
+        hooks->key_up(code, mods);
+    }
+}
+
 }  // namespace
+
+void input_set_gamepad_reader(GamepadReader reader) {
+    gamepad_reader = reader ? reader : read_window_gamepad;
+    forget_pad();
+}
+
+void input_poll_gamepad(GLFWwindow* window) {
+    GamepadState now = {};
+    const char* name = "";
+    if (pad.slot >= 0 && !gamepad_reader(pad.slot, &now, &name)) {
+        fprintf(stderr, "input: gamepad disconnected: %s\n", pad.name);
+        pad.slot = -1;
+        now = {};
+    }
+    // Without a pad in use, the first slot that holds one is taken.
+    for (int slot = 0; pad.slot < 0 && slot < GAMEPAD_SLOT_COUNT; slot++) {
+        GamepadState s = {};
+        if (!gamepad_reader(slot, &s, &name)) continue;
+        pad.slot = slot;
+        format_into(pad.name, sizeof pad.name, "%s", name);
+        fprintf(stderr, "input: gamepad connected: %s\n", pad.name);
+        now = s;
+    }
+
+    GamepadInput in = gamepad_map(now, pad.before);
+    pad.before = now;
+    for (int i = 0; i < in.change_count; i++)
+        key_event(window, in.changes[i].code, in.changes[i].down ? GLFW_PRESS : GLFW_RELEASE, 0);
+    if (pad.slot >= 0 || pad.stick_delivered) {
+        if (engine.hooks->gamepad_stick) engine.hooks->gamepad_stick(in.stick);
+        pad.stick_delivered = pad.slot >= 0;
+    }
+}
 
 void input_toggle_fullscreen(GLFWwindow* window) {
     if (glfwGetWindowMonitor(window)) {
@@ -62,26 +162,13 @@ void input_install(GLFWwindow* window) {
     glfwSetMouseButtonCallback(window, input_on_mouse_button);
     glfwSetFramebufferSizeCallback(window, input_on_framebuffer_size);
     glfwSetWindowContentScaleCallback(window, input_on_content_scale);
+    // A new window starts with no pad in use: one already plugged in is
+    // picked up (and announced) by the first poll.
+    forget_pad();
 }
 
 void input_on_key(GLFWwindow* window, int key, int, int action, int mods) {
-    const AppHooks* hooks = engine.hooks;
-    KeyCode code = key_code_of(key);
-    if (action == GLFW_PRESS) {
-        if (code == KEY_ENTER && (mods & GLFW_MOD_ALT)) {
-            input_toggle_fullscreen(window);
-        } else if (code == KEY_Q) {
-            engine.quit_requested = true;
-        } else if (code == KEY_P) {
-            engine.engine_paused = !engine.engine_paused;
-        } else if (hooks->key_down) {
-            hooks->key_down(code, mods);
-        }
-    } else if (action == GLFW_REPEAT) {
-        if (hooks->key_repeat) hooks->key_repeat(code, mods);
-    } else if (hooks->key_up) {
-        hooks->key_up(code, mods);
-    }
+    key_event(window, key_code_of(key), action, mods);
 }
 
 // Text input is not used.

@@ -24,6 +24,24 @@ void input_on_content_scale(GLFWwindow* window, float xscale, float yscale);
 using CursorQuery = void (*)(GLFWwindow* window, double* x, double* y);
 void input_set_cursor_query(CursorQuery query);
 
+// Gamepads: once a frame, after the window's events, the first connected
+// pad the window library has a gamepad mapping for is read. Its buttons reach
+// key_down / key_up as the keys they stand for (engine/gamepad.h), through the
+// same path as keyboard keys; its left stick reaches gamepad_stick every frame
+// it is in use. Plugging a pad in or pulling it out says one line on stderr;
+// a pad pulled out releases whatever it held and centres its stick.
+void input_poll_gamepad(GLFWwindow* window);
+
+// Where the poll reads pads from: the window library by default. A reader
+// fills *state and *name for the pad at `slot` (0 to GAMEPAD_SLOT_COUNT - 1)
+// and returns true, or returns false when no gamepad is there. A test
+// installs its own to script a pad; null restores the default. Either way
+// the pad in use is forgotten without delivering anything.
+struct GamepadState;
+constexpr int GAMEPAD_SLOT_COUNT = 16;
+using GamepadReader = bool (*)(int slot, GamepadState* state, const char** name);
+void input_set_gamepad_reader(GamepadReader reader);
+
 // Switches between windowed and fullscreen on the primary monitor, as
 // Alt+Enter does.
 void input_toggle_fullscreen(GLFWwindow* window);

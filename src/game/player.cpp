@@ -7,12 +7,12 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "engine/gamepad.h"
 #include "game/world.h"
 
 namespace {
 
 constexpr float MODEL_BONUS = 1.2f;          // base bonus of the better tank models
-constexpr float JOYSTICK_DEAD_ZONE = 8.0f;   // screen points of drag that steer nothing
 constexpr float DIAGONAL_SCALE = 0.707f;     // two keys at once: about 1 / sqrt(2) each
 constexpr double MUZZLE_FORWARD = 0.45;      // muzzle distance ahead of the tank's centre
 constexpr double TWIN_MUZZLE_SIDE = 0.2;     // sideways offset of each twin barrel
@@ -118,22 +118,23 @@ void player_steer_and_move() {
     const Tunables& t = tunables;
     g.steer_dir = {0.0f, 0.0f, 0.0f};
 
+    // A gamepad's stick steers like the on-screen joystick when that is not
+    // held; at rest (within the dead zone) it leaves the keys to steer.
+    Vec2 pad = gamepad_steer(g.pad_stick, t.drag_radius);
     if (g.joystick_active) {
         // The drag from where the finger went down; screen down is world +z.
-        float dx = g.joystick_grab.x - g.joystick_origin.x;
-        float dy = g.joystick_grab.y - g.joystick_origin.y;
-        float len = std::sqrt(dx * dx + dy * dy);
-        if (len > JOYSTICK_DEAD_ZONE) {
-            float s = len / t.drag_radius;
-            if (s > 1.0f) {
-                // Full deflection: the knob is held on the rim.
-                s = 1.0f;
-                g.joystick_grab.x = g.joystick_origin.x + dx / len * t.drag_radius;
-                g.joystick_grab.y = g.joystick_origin.y + dy / len * t.drag_radius;
-            }
-            g.steer_dir.x = dx / len * s;
-            g.steer_dir.z = dy / len * s;
+        Vec2 drag = {g.joystick_grab.x - g.joystick_origin.x,
+                     g.joystick_grab.y - g.joystick_origin.y};
+        JoystickSteer j = joystick_steer(drag, t.drag_radius);
+        if (j.on_rim) {
+            g.joystick_grab.x = g.joystick_origin.x + j.knob.x;
+            g.joystick_grab.y = g.joystick_origin.y + j.knob.y;
         }
+        g.steer_dir.x = j.steer.x;
+        g.steer_dir.z = j.steer.y;
+    } else if (pad.x != 0.0f || pad.y != 0.0f) {
+        g.steer_dir.x = pad.x;
+        g.steer_dir.z = pad.y;
     } else {
         if (g.move_up) g.steer_dir.z = -1.0f;
         if (g.move_left) g.steer_dir.x = -1.0f;

@@ -186,6 +186,7 @@ struct GameState {
     uint8_t joystick_active;
     Vec2 joystick_origin;  // logical screen points
     Vec2 joystick_grab;
+    Vec2 pad_stick;  // a gamepad's left stick: unit circle, y down; zero with no pad
 
     // Progression
     uint16_t level;

@@ -43,3 +43,5 @@ void controls_mouse_up(Vec2, bool) { game.joystick_active = 0; }
 void controls_mouse_move(Vec2 pos) {
     if (game.joystick_active) game.joystick_grab = pos;
 }
+
+void controls_gamepad_stick(Vec2 stick) { game.pad_stick = stick; }

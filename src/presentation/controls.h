@@ -1,5 +1,5 @@
 // controls.h: keys and pointer gestures during play: the movement keys,
-// Escape, the pause button and the virtual joystick.
+// Escape, the pause button, the virtual joystick and a gamepad's stick.
 #pragma once
 #include "engine/hooks.h"
 
@@ -10,3 +10,6 @@ void controls_key_up(KeyCode code, int mods);
 void controls_mouse_down(Vec2 pos, bool is_left);
 void controls_mouse_up(Vec2 pos, bool is_left);
 void controls_mouse_move(Vec2 pos);
+// gamepad_stick hook: keeps the pad's stick for the steering step, which
+// reads it as a drag of the virtual joystick.
+void controls_gamepad_stick(Vec2 stick);
