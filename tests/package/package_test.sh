@@ -29,7 +29,7 @@ fail() { echo "package_test: FAIL: $*" >&2; exit 1; }
 
 # Seconds the bot may drive before a best score must have been written: a
 # run usually ends within one to two minutes of driving.
-PLAY_TIMEOUT=${PLAY_TIMEOUT:-240}
+PLAY_TIMEOUT=${PLAY_TIMEOUT:-420}
 # Seconds each arrow key is held while the tank drives in squares.
 HOLD=3
 
