@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libglfw3-dev liblua5.4-dev libstb-dev python3-glad
+  libglfw3-dev liblua5.4-dev libstb-dev python3-glad libopenal-dev
   libgles-dev libegl-dev libgl1-mesa-dri
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,17 @@ bool engine_init() {
     return true;
 }
 
+// Post-load hook: a sound volume outside 0..SOUND_VOLUME_MAX is brought to
+// the nearest end, said once.
+void check_main_config() {
+    const int32_t read = engine.sound_volume;
+    const int32_t used = std::clamp(read, int32_t(0), SOUND_VOLUME_MAX);
+    if (used == read) return;
+    fprintf(stderr, "config: config.txt: sound_volume = %d is not within 0 to %d; using %d\n",
+            int(read), int(SOUND_VOLUME_MAX), int(used));
+    engine.sound_volume = used;
+}
+
 void set_title(const char* title) {
     format_into(engine.title, sizeof engine.title, "%s", title);
     glfwSetWindowTitle(engine.window, engine.title);
@@ -132,10 +144,13 @@ void engine_register_config() {
     // The built-in values, those of the shipped config.txt.
     engine.fps_enabled_in_release = false;
     engine.fps_color = {25, 25, 25};
+    engine.sound_volume = 70;
     config_begin_section("main");
     config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
     config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
+    config_register_typed("sound_volume", &engine.sound_volume, CONFIG_INT32);
     config_end_section();
+    config_add_hook(check_main_config);
 }
 
 bool engine_start(const AppHooks* hooks) {

@@ -14,6 +14,7 @@ constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
 constexpr const char* WINDOW_TITLE = "game";
 constexpr float FRAME_DT_MAX = 0.1f;  // seconds; longer frames are clamped
+constexpr int32_t SOUND_VOLUME_MAX = 100;  // [main] sound_volume: 0 (silent) to 100 (full)
 
 // Logical screen size (framebuffer divided by content_scale when scaled).
 extern float screen_w, screen_h;
@@ -35,6 +36,7 @@ struct EngineState {
     bool framebuffer_empty;     // 0 x 0 framebuffer (minimised): frames update but draw nothing
     bool fps_enabled_in_release;
     Rgb fps_color;
+    int32_t sound_volume;       // 0..SOUND_VOLUME_MAX, percent of full loudness
     Label* fps_label;
     char title[128];            // last title set on the window
 };
@@ -50,7 +52,9 @@ int engine_run(const AppHooks* hooks);
 bool engine_start(const AppHooks* hooks);
 
 // Registers section "main" of config.txt, its variables set to their built-in
-// values (engine_start calls it before the game's registration).
+// values (engine_start calls it before the game's registration), and the
+// post-load check that holds sound_volume within 0..SOUND_VOLUME_MAX (one
+// stderr line when the file asks for more or less).
 void engine_register_config();
 
 // One frame at the clock's current time, or at a given time in seconds since

@@ -15,6 +15,7 @@ enum : KeyCode {
     KEY_2 = 9,
     KEY_A = 19,
     KEY_D = 22,
+    KEY_M = 31,
     KEY_P = 34,
     KEY_Q = 35,
     KEY_S = 37,

@@ -8,6 +8,7 @@
 #include "engine/files.h"
 #include "engine/rng.h"
 #include "game/enemies.h"
+#include "game/events.h"
 #include "game/player.h"
 #include "game/save.h"
 #include "game/texts.h"
@@ -107,6 +108,7 @@ void hit_player(float damage) {
     if (damage < g.player_hp) {
         g.player_hp -= damage;
         g.player_blink_timer = tunables.hit_blink_duration;
+        game_event_push(GameEvent::player_hit);
     } else {
         player_die();
     }
@@ -173,6 +175,7 @@ void damage_enemy(Enemy* enemy, float damage) {
     } else {
         enemy->hp -= damage;
         enemy->blink_timer = t.hit_blink_duration;
+        game_event_push(GameEvent::enemy_hit, enemy->type);
     }
 
     g.hit_particles_active = 1;
@@ -191,6 +194,7 @@ void damage_enemy(Enemy* enemy, float damage) {
 
     if (!kill) return;
     const uint8_t type = enemy->type;
+    game_event_push(GameEvent::enemy_destroyed, type);
     g.kills_by_type[type] += 1;
     g.score += SCORE_BY_TYPE[type];
     set_score_text(GameText::score);
@@ -209,6 +213,7 @@ void player_die() {
     const Tunables& t = tunables;
     g.slow_motion_timer = 0.0f;
     g.game_over = 1;
+    game_event_push(GameEvent::player_destroyed);
     // The health bar shows full again behind the game-over screen.
     g.player_hp = max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]);
 

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/rng.h"
 #include "game/combat.h"
+#include "game/events.h"
 #include "game/player.h"
 #include "game/world.h"
 
@@ -87,6 +88,7 @@ void add_enemy_bullet(const Enemy& e, double x, double z) {
 
 // The muzzles follow the drawn hull, not the course toward the player.
 void enemy_shoot(const Enemy& e) {
+    game_event_push(GameEvent::enemy_shot, e.type);
     double fx, fz;
     heading_direction(e.heading, &fx, &fz);
     if (e.type == TWIN_GUN_TYPE) {
@@ -259,6 +261,7 @@ bool enemy_contact(Enemy* nearest) {
     if (damage < g.player_hp) {
         g.player_hp -= damage;
         g.player_blink_timer = tunables.hit_blink_duration;
+        game_event_push(GameEvent::player_hit);
     } else {
         player_die();
     }

@@ -9,6 +9,7 @@
 #include "engine/rng.h"
 #include "engine/tween.h"
 #include "game/combat.h"
+#include "game/events.h"
 #include "game/player.h"
 #include "game/progression.h"
 
@@ -149,6 +150,7 @@ void blow_bomb(Bomb* bomb) {
     const float radius = bomb_radius_at(g.upgrade_levels[UPGRADE_BOMB_RANGE]);
     const float damage = bomb_damage_at(g.upgrade_levels[UPGRADE_BOMB_DAMAGE]);
     const Vec3 centre = bomb->position;
+    game_event_push(GameEvent::bomb_blast);
     Pool* enemies = &g.enemy_pool;
     for (int i = 0; i < enemies->capacity; i++) {
         if (!pool_slot_used(enemies, i)) continue;
@@ -205,6 +207,7 @@ void collect_diamond(Diamond* diamond) {
     GameState& g = game;
     const Tunables& t = tunables;
     g.xp += XP_PER_DIAMOND;
+    game_event_push(GameEvent::diamond_picked);
     const float fraction = float(g.xp - g.xp_level_start) / float(g.xp_needed);
     g.xp_bar_target = fraction;
     tween_cancel(&g.xp_bar_value);
@@ -268,6 +271,7 @@ void collect_heal(Heal* heal) {
     GameState& g = game;
     const Tunables& t = tunables;
     g.player_hp = max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]);
+    game_event_push(GameEvent::heal);
     g.pickup_particles_active = 1;
     const float* s = t.heal_particles_settings;
     const Vec3 at = {heal->position.x, heal->position.y + HEAL_SPARKLE_RISE, heal->position.z};
@@ -294,6 +298,7 @@ void magnets_step() {
         if (!player_on(magnet->position)) continue;
         // A fresh full duration, not added to what is left.
         g.magnet_timer = magnet_duration_at(g.upgrade_levels[UPGRADE_MAGNET_DURATION]);
+        game_event_push(GameEvent::magnet);
         pool_release(magnets, magnet);
         g.magnet_spawn_timer = t.magnet_spawn_interval;
     }

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "engine/gamepad.h"
+#include "game/events.h"
 #include "game/world.h"
 
 namespace {
@@ -189,6 +190,7 @@ void player_fire(const Enemy* nearest, float distance) {
     if (!(distance < shoot_radius_at(g.upgrade_levels[UPGRADE_RANGE]))) return;
 
     g.fire_timer = fire_interval_at(g.upgrade_levels[UPGRADE_FIRE_RATE]);
+    game_event_push(GameEvent::player_shot);
     g.turret_angle = g.turret_target_angle;  // the turret snaps onto the target
 
     double t = g.turret_target_angle;

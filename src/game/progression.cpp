@@ -12,6 +12,7 @@
 #include "engine/rng.h"
 #include "engine/tween.h"
 #include "game/enemies.h"
+#include "game/events.h"
 #include "game/flow.h"
 #include "game/player.h"
 #include "game/texts.h"
@@ -151,6 +152,7 @@ void level_up() {
     GameState& g = game;
     g.level_up_appear_timer = tunables.level_up_appear_duration;
     g.level_up_open = 1;
+    game_event_push(GameEvent::level_up);
     g.slow_motion_timer = 0.0f;
     spawn_confetti();
 
@@ -186,6 +188,7 @@ void apply_upgrade(uint8_t kind) {
 bool level_up_choose(uint8_t kind) {
     if (!game.level_up_open || choice_taken) return false;
     choice_taken = true;
+    game_event_push(GameEvent::upgrade_chosen);
     apply_upgrade(kind);
     return true;
 }

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint8_t SAVE_VERSION = 1;
+constexpr uint8_t SETTINGS_SOUND_ON = 0;  // the one byte of "settings"
+constexpr uint8_t SETTINGS_MUTED = 1;
 uint8_t migration_version;  // 0 until read this run
 
 // Reads a saved file whole; null when missing or when saving is off.
@@ -96,6 +98,15 @@ void save_drop_locked_model() {
         game.skin_model = 0;
 }
 
+bool save_load_muted() {
+    uint32_t size = 0;
+    char* data = read_saved("settings", &size);
+    if (!data) return false;
+    const bool muted = size >= 1 && data[0] == SETTINGS_MUTED;
+    free(data);
+    return muted;
+}
+
 bool save_write_skin() {
     const uint8_t bytes[2] = {game.skin_model, game.skin_color};
     return save_write_file("skin", bytes, 2);
@@ -105,6 +116,11 @@ bool save_write_best_score() {
     uint8_t bytes[8];
     for (int i = 0; i < 8; i++) bytes[i] = uint8_t(game.best_score >> (8 * i));
     return save_write_file("best_score", bytes, 8);
+}
+
+bool save_write_muted(bool muted) {
+    const uint8_t byte = muted ? SETTINGS_MUTED : SETTINGS_SOUND_ON;
+    return save_write_file("settings", &byte, 1);
 }
 
 // Lets tests start over as if the program had just started.

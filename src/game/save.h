@@ -1,5 +1,6 @@
-// save.h: the three saved files: "migration_id" (1 byte, always 1), "skin"
-// (model, colour) and "best_score" (8 bytes little-endian).
+// save.h: the saved files: "migration_id" (1 byte, always 1), "skin"
+// (model, colour), "best_score" (8 bytes little-endian) and "settings" (1
+// byte: 1 = sound muted, 0 = sound on).
 //
 // They live in the save directory chosen at start-up (engine/paths.h: beside
 // the data when writable, else the user's data directory); until one is
@@ -27,8 +28,13 @@ void save_load_best_score();
 // first model, so a run never starts with a locked one. The colour stays.
 void save_drop_locked_model();
 
+// Reads "settings": true when it says the sound is muted. A missing or
+// empty file, or a byte other than 0 and 1, means sound on.
+bool save_load_muted();
+
 bool save_write_skin();
 bool save_write_best_score();
+bool save_write_muted(bool muted);
 
 // Writes `size` bytes to `name` in the save directory, crash-safely, making
 // the directory first when it does not exist yet.

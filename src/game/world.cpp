@@ -11,6 +11,7 @@
 #include "engine/tween.h"
 #include "game/combat.h"
 #include "game/enemies.h"
+#include "game/events.h"
 #include "game/flow.h"
 #include "game/pickups.h"
 #include "game/player.h"
@@ -49,6 +50,7 @@ void scale_for_game_over() {
         if (g.death_timer <= 0.0f) {
             g.death_timer = 0.0f;
             g.death_done = 1;
+            game_event_push(GameEvent::game_over);
             g.world_dt = 0.0f;
         } else {
             g.world_dt = g.world_dt * (g.death_timer / tunables.game_over_death_duration) * 0.5f;

@@ -9,6 +9,7 @@
 #include "presentation/controls.h"
 #include "presentation/scene.h"
 #include "presentation/screens.h"
+#include "presentation/sounds.h"
 
 namespace {
 
@@ -18,15 +19,32 @@ void init_hook() {
     game_request_interlude = game_on_request_interlude;
     screens_install_text_sink();
     game_init();
+    sounds_init();
+}
+
+void shutdown_hook() {
+    sounds_shutdown();
+    game_shutdown();
+}
+
+// Sounds follow each update: its events are drained in the same frame.
+void update_hook(float dt) {
+    game_update(dt);
+    sounds_update(dt);
+}
+
+void render_hook() {
+    game_render();
+    sounds_render();
 }
 
 }  // namespace
 
 const AppHooks game_hooks = {
     .init = init_hook,
-    .shutdown = game_shutdown,
-    .update = game_update,
-    .render = game_render,
+    .shutdown = shutdown_hook,
+    .update = update_hook,
+    .render = render_hook,
     .register_config = register_game_config,
     .resize = nullptr,
     .pause = screens_pause,

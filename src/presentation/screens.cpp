@@ -11,6 +11,7 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/controls.h"
+#include "presentation/sounds.h"
 #include "render/label.h"
 
 namespace {
@@ -35,6 +36,7 @@ void open_skins() {
     skins_popup.model_highlight_timer = skins_popup.color_highlight_timer = 0.0f;
     hide_hint();
     g.hull_target_angle = -135.0f;
+    sounds_ui(SOUND_SKINS_OPEN);
 }
 
 // Puts back the skin in force when the popup opened and closes it.
@@ -52,12 +54,14 @@ void skins_press(Vec2 pos) {
         if (in_cell(pos, s.model_button_centres[m], tunables.skin_model_button_size)) {
             g.skin_model = uint8_t(m);
             s.model_highlight_timer = 0.0f;
+            sounds_ui(SOUND_BUTTON_PRESS);
         }
     }
     for (int c = 0; c < SKIN_COLOR_COUNT; c++) {
         if (in_cell(pos, s.color_button_centres[c], tunables.skin_color_button_size)) {
             g.skin_color = uint8_t(c);
             s.color_highlight_timer = 0.0f;
+            sounds_ui(SOUND_BUTTON_PRESS);
         }
     }
     const float shift = tunables.skins_bg_offset_x;
@@ -83,6 +87,17 @@ void start_run() {
         g.skins_open = g.skins_ready = g.skins_closing = 0;
     }
     g.in_lobby = 0;
+    sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+void resume() {
+    game.paused = 0;
+    sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+void leave_game_over() {
+    sounds_ui(SOUND_BUTTON_PRESS);
+    interlude_gate(reset_run);
 }
 
 Label* label_for(GameText which) {
@@ -113,20 +128,26 @@ void close_skins() {
     g.hull_target_angle = -90.0f;
     g.skins_closing = 1;
     save_write_skin();
+    sounds_ui(SOUND_SKINS_CLOSE);
 }
 
 void screens_key_down(KeyCode code, int mods) {
     GameState& g = game;
+    // M works on every screen and is nothing else's key.
+    if (code == KEY_M) {
+        sounds_toggle_mute();
+        return;
+    }
     if (g.in_lobby) {
         if (code == KEY_ENTER) start_run();
         return;
     }
     if (g.paused) {
-        if (code == KEY_ESCAPE || code == KEY_ENTER) g.paused = 0;
+        if (code == KEY_ESCAPE || code == KEY_ENTER) resume();
         return;
     }
     if (g.game_over) {
-        if (code == KEY_ESCAPE || code == KEY_ENTER) interlude_gate(reset_run);
+        if (code == KEY_ESCAPE || code == KEY_ENTER) leave_game_over();
         return;
     }
     if (g.level_up_open) {
@@ -152,9 +173,9 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
         // stays closed rather than open over the run.
         if (g.in_lobby && layout_hit(assets.lobby_layout, "skins_button", pos)) open_skins();
     } else if (g.paused) {
-        if (layout_hit(assets.pause_layout, "resume_button", pos)) g.paused = 0;
+        if (layout_hit(assets.pause_layout, "resume_button", pos)) resume();
     } else if (g.game_over && g.game_over_ready) {
-        if (layout_hit(assets.game_over_layout, "continue_button", pos)) interlude_gate(reset_run);
+        if (layout_hit(assets.game_over_layout, "continue_button", pos)) leave_game_over();
     } else if (g.level_up_open && g.level_up_ready) {
         // Where the cards overlap only the left one is taken: one choice per screen.
         if (layout_hit(assets.level_up_layout, "left_button", pos)) level_up_choose(g.level_up_option_a);

@@ -80,6 +80,32 @@ TEST_F(SaveTest, SkinFileIsReadOnlyWhenValid) {
     }
 }
 
+TEST_F(SaveTest, SettingsSayMutedOnlyWithAOneByte) {
+    struct Case {
+        const char* bytes;  // nullptr = no file
+        size_t size;
+        bool muted;
+    } cases[] = {
+        {nullptr, 0, false},
+        {"", 0, false},
+        {"\x00", 1, false},
+        {"\x01", 1, true},
+        {"\x02", 1, false},
+        {"\x01\x00", 2, true},  // bytes past the first are ignored
+        {"1", 1, false},        // the digit is not the byte
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = c.bytes ? std::string(c.bytes, c.size) : "<missing>";
+        remove("settings");
+        if (c.bytes) write_bytes("settings", bytes);
+        EXPECT_EQ(save_load_muted(), c.muted) << testing::PrintToString(bytes);
+    }
+    ASSERT_TRUE(save_write_muted(true));
+    EXPECT_EQ(file_bytes("settings"), std::string("\x01", 1));
+    ASSERT_TRUE(save_write_muted(false));
+    EXPECT_EQ(file_bytes("settings"), std::string("\x00", 1));
+}
+
 TEST_F(SaveTest, ASavedModelTheBestScoreHasNotUnlockedFallsBackToTheFirst) {
     struct Case {
         uint8_t model;

@@ -1,0 +1,35 @@
+// sounds.h: what the player hears: the simulation's events and the screens'
+// actions turned into sounds, held while the game is paused, lowered in
+// pitch by slow motion, at the configured volume, muted and unmuted with M.
+#pragma once
+#include <cstdint>
+
+#include "audio/audio.h"
+#include "game/events.h"
+#include "game/state.h"
+
+// The sound of an event; for the enemy events `detail` is the enemy's type,
+// whose wreck sounds small (the light, fast types), medium or large (the boss).
+SoundId sound_for_event(GameEvent kind, uint8_t detail);
+
+// The world's time scale this frame (world_dt / dt while a run is on, 1 in
+// the lobby or for a frame of no time).
+float sound_time_scale(const GameState& g, float dt);
+
+// After game_init: opens the device, loads the sounds, sets the volume from
+// [main] sound_volume and the mute from the saved "settings".
+void sounds_init();
+void sounds_shutdown();
+
+// After game_update: pause or resume, this frame's events, time scale, then
+// the frame's sounds start.
+void sounds_update(float dt);
+
+// Every drawn frame: holds every sound while the engine's P freeze stops updates.
+void sounds_render();
+
+// A screen action's sound (a button, the skins popup), started with the frame's others.
+void sounds_ui(SoundId id);
+
+// M: mutes or unmutes and saves the choice in "settings".
+void sounds_toggle_mute();

@@ -1,0 +1,252 @@
+// What a player hears, as OpenAL Soft's wave-writer back end records it.
+//
+// The game runs in this process with OpenAL pointed at the "wave" driver,
+// which mixes in real time on its own thread and appends every mixed sample
+// to a file. The frames are scripted as in the other end-to-end runs; around
+// each phase the test lets real time pass, notes how far the file has grown,
+// and then reads the samples written in between. OpenAL reads its
+// configuration once per process, which is why this test is a program of
+// its own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "audio/wav.h"
+#include "e2e_util.h"
+#include "engine/files.h"
+
+namespace {
+
+constexpr int OUTPUT_RATE = 22050;             // frames per second the writer mixes
+constexpr int OUTPUT_FRAME_BYTES = 2 * 2;      // stereo, 16 bits
+constexpr int SILENT = 2;                      // peak sample of a silent stretch, at most
+constexpr int LOUD = 300;                      // peak sample of an audible one, at least
+// Mixed samples pass through the writer's stdio buffer before they show in
+// the file's size: a stretch is marked only after this much more real time.
+constexpr double WRITE_LAG = 0.25;             // seconds
+
+std::string conf_dir;
+std::string heard_path;
+
+// Points OpenAL at the wave writer, once, before anything in the process opens it.
+class WaveWriter : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char dir[] = "/tmp/sound_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        conf_dir = dir;
+        heard_path = conf_dir + "/heard.wav";
+        const std::string conf = conf_dir + "/alsoft.conf";
+        FILE* f = fopen(conf.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        // Plain 16-bit stereo without dither, so silence is exactly zero.
+        fprintf(f,
+                "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+                "frequency = %d\ndither = false\n[wave]\nfile = %s\n",
+                OUTPUT_RATE, heard_path.c_str());
+        fclose(f);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+    void TearDown() override {
+        remove(heard_path.c_str());
+        remove((conf_dir + "/alsoft.conf").c_str());
+        rmdir(conf_dir.c_str());
+    }
+};
+const ::testing::Environment* const wave_writer =
+    ::testing::AddGlobalTestEnvironment(new WaveWriter);
+
+// Lets real time pass: the mixer keeps writing meanwhile.
+void listen(double seconds) { usleep(useconds_t(seconds * 1e6)); }
+
+long bytes_for(double seconds) { return long(seconds * OUTPUT_RATE) * OUTPUT_FRAME_BYTES; }
+
+// How far the output file has grown.
+long heard_so_far() {
+    struct stat st;
+    return stat(heard_path.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
+// The file's bytes and where its samples start (after the data chunk's header).
+struct Heard {
+    std::string bytes;
+    long samples_at = -1;
+    int bits = 0;
+};
+
+Heard read_heard() {
+    Heard h;
+    h.bytes = read_file(heard_path.c_str());
+    const std::string& b = h.bytes;
+    auto le32 = [&b](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+               uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    size_t at = 12;  // after "RIFF", size, "WAVE"
+    while (at + 8 <= b.size()) {
+        const std::string id = b.substr(at, 4);
+        const uint32_t size = le32(at + 4);
+        if (id == "fmt " && at + 8 + 16 <= b.size())
+            h.bits = uint8_t(b[at + 8 + 14]) | uint8_t(b[at + 8 + 15]) << 8;
+        if (id == "data") {
+            h.samples_at = long(at + 8);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return h;
+}
+
+// The largest sample magnitude in the file's bytes [from, to), printed for review.
+int peak_between(const Heard& h, long from, long to, const char* what);
+int peak_of(const Heard& h, long from, long to) {
+    from = std::max(from, h.samples_at);
+    from += (from - h.samples_at) & 1;  // on a sample boundary
+    to = std::min(to, long(h.bytes.size()));
+    int peak = 0;
+    for (long i = from; i + 1 < to; i += 2) {
+        const int16_t s = int16_t(uint8_t(h.bytes[i]) | uint8_t(h.bytes[i + 1]) << 8);
+        peak = std::max(peak, std::abs(int(s)));
+    }
+    return peak;
+}
+
+int peak_between(const Heard& h, long from, long to, const char* what) {
+    const int peak = peak_of(h, from, to);
+    printf("heard %s: %.2f s, peak %d\n", what,
+           double(to - from) / (OUTPUT_RATE * OUTPUT_FRAME_BYTES), peak);
+    return peak;
+}
+
+// Seconds the shipped sound lasts at normal pitch.
+double sound_seconds(const char* name) {
+    char path[96];
+    format_into(path, sizeof path, "sounds/%s.wav", name);
+    const std::string bytes = read_file(path);
+    WavSound wav{};
+    if (!wav_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path, &wav))
+        return 1.0;
+    const double seconds = double(wav.sample_count) / wav.sample_rate;
+    wav_free(&wav);
+    return seconds;
+}
+
+// Runs frames until one in which the turret fired (its reload starts over).
+bool run_until_a_shot(int limit) {
+    for (int i = 0; i < limit; i++) {
+        const float before = game.fire_timer;
+        harness_frames(1, E2E_DT);
+        if (game.fire_timer > before) return true;
+    }
+    return false;
+}
+
+// Drives onto a bomb placed under the tank: its blast starts in this frame.
+void blow_a_bomb() {
+    Bomb* bomb = pool_new<Bomb>(&game.bomb_pool);
+    ASSERT_NE(bomb, nullptr);
+    bomb->position = game.player_pos;
+    harness_frames(1, E2E_DT);
+    ASSERT_EQ(game.bomb_pool.count, 0) << "the bomb did not blow";
+}
+
+// A stretch of real time during which the file grows, marked after the
+// writer's lag: [start, end) of the file's bytes.
+struct Stretch {
+    long start, end;
+};
+
+Stretch listen_to_stretch(double seconds) {
+    listen(WRITE_LAG);
+    const long start = heard_so_far();
+    listen(seconds);
+    return {start, heard_so_far()};
+}
+
+class SoundE2e : public GameE2e {
+protected:
+    void SetUp() override {
+        remove("settings");  // sound on
+        GameE2e::SetUp();
+    }
+    void TearDown() override {
+        GameE2e::TearDown();
+        remove("settings");
+    }
+};
+
+TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
+    ASSERT_TRUE(audio_active()) << "OpenAL did not open its wave writer";
+
+    // The lobby before any input: the mixer runs and writes only silence.
+    frames(10);
+    listen(0.5);
+    const long lobby_end = heard_so_far();
+    Heard h = read_heard();
+    ASSERT_GE(h.samples_at, 0) << "no data chunk in " << heard_path;
+    ASSERT_EQ(h.bits, 16);
+    EXPECT_GE(lobby_end - h.samples_at, bytes_for(0.2)) << "the writer fell behind real time";
+    EXPECT_LE(peak_between(h, 0, lobby_end, "in the lobby"), SILENT);
+
+    // A run starts with a click; listening for the shots starts once it is over.
+    harness_press_key(GLFW_KEY_ENTER);
+    ASSERT_FALSE(game.in_lobby);
+    frames(1);
+    listen(sound_seconds("button_press") / (1.0 - AUDIO_PITCH_SPREAD));
+    game.player_hp = 1e6f;  // no ram ends this run early
+    listen(WRITE_LAG);
+    const long play_start = heard_so_far();
+    ASSERT_TRUE(run_until_a_shot(60 * 30));
+    listen(0.5);
+    const long play_end = heard_so_far();
+    h = read_heard();
+    EXPECT_GE(peak_between(h, play_start, play_end, "after the first shots"), LOUD) << "the first shots were not heard";
+
+    // Paused during a bomb's blast, the longest sound: nothing sounds.
+    ASSERT_NO_FATAL_FAILURE(blow_a_bomb());
+    harness_press_key(GLFW_KEY_ESCAPE);
+    ASSERT_TRUE(game.paused);
+    frames(2);
+    const Stretch paused = listen_to_stretch(0.6);
+    h = read_heard();
+    EXPECT_GE(paused.end - paused.start, bytes_for(0.3));
+    EXPECT_LE(peak_between(h, paused.start, paused.end, "while paused"), SILENT) << "sound while paused";
+    harness_press_key(GLFW_KEY_ENTER);
+    ASSERT_FALSE(game.paused);
+    frames(1);
+
+    // The engine's P freeze holds a blast too, and letting go lets it sound on.
+    ASSERT_NO_FATAL_FAILURE(blow_a_bomb());
+    harness_press_key(GLFW_KEY_P);
+    frames(2);
+    const Stretch frozen = listen_to_stretch(0.5);
+    harness_press_key(GLFW_KEY_P);
+    frames(1);
+    const Stretch after = listen_to_stretch(0.3);
+    h = read_heard();
+    EXPECT_GE(frozen.end - frozen.start, bytes_for(0.25));
+    EXPECT_LE(peak_between(h, frozen.start, frozen.end, "during the P freeze"), SILENT) << "sound during the P freeze";
+    EXPECT_GE(peak_between(h, after.start, after.end, "after the freeze"), LOUD) << "the held blast did not go on";
+
+    // M mutes: the rest of the blasts and the next shots go on unheard, and
+    // the choice is saved.
+    harness_press_key(GLFW_KEY_M);
+    EXPECT_EQ(read_file("settings"), std::string("\x01", 1));
+    listen(WRITE_LAG);
+    const long muted_start = heard_so_far();
+    ASSERT_TRUE(run_until_a_shot(10 * 30));
+    listen(0.4);
+    const long muted_end = heard_so_far();
+    h = read_heard();
+    EXPECT_LE(peak_between(h, muted_start, muted_end, "while muted"), SILENT) << "sound while muted";
+    harness_press_key(GLFW_KEY_M);
+    EXPECT_EQ(read_file("settings"), std::string("\x00", 1));
+}
+
+}  // namespace
