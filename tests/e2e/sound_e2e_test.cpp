@@ -2,18 +2,20 @@
 //
 // The game runs in this process with OpenAL pointed at the "wave" driver,
 // which mixes in real time on its own thread and appends every mixed sample
-// to a file. The frames are scripted as in the other end-to-end runs; around
-// each phase the test lets real time pass, notes how far the file has grown,
-// and then reads the samples written in between. OpenAL reads its
-// configuration once per process, which is why this test is a program of
-// its own.
+// to a file. The frames are scripted as in the other end-to-end runs. At
+// each change (a run starts, a shot, a pause) the test notes how far the
+// file has grown; everything mixed before the change lies below that mark
+// plus WRITE_SLACK, and whatever is mixed after it lies above the mark. The
+// test then waits for the file to grow past the stretch it wants to hear
+// and reads the samples there: the checks hold however late the mixer thread
+// runs on a busy machine. OpenAL reads its configuration once per process,
+// which is why this test is a program of its own.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "audio/audio.h"
 #include "audio/wav.h"
@@ -26,9 +28,10 @@ constexpr int OUTPUT_RATE = 22050;             // frames per second the writer m
 constexpr int OUTPUT_FRAME_BYTES = 2 * 2;      // stereo, 16 bits
 constexpr int SILENT = 2;                      // peak sample of a silent stretch, at most
 constexpr int LOUD = 300;                      // peak sample of an audible one, at least
-// Mixed samples pass through the writer's stdio buffer before they show in
-// the file's size: a stretch is marked only after this much more real time.
-constexpr double WRITE_LAG = 0.25;             // seconds
+// Mixed samples not yet in the file's size: the writer's stdio buffer and
+// the mixing period under way (4 KiB each), with room to spare.
+constexpr double WRITE_SLACK = 0.25;           // seconds of output
+constexpr double WRITER_STALL = 10.0;          // seconds the file may stand still before the test gives up
 
 std::string conf_dir;
 std::string heard_path;
@@ -62,15 +65,33 @@ public:
 const ::testing::Environment* const wave_writer =
     ::testing::AddGlobalTestEnvironment(new WaveWriter);
 
-// Lets real time pass: the mixer keeps writing meanwhile.
-void listen(double seconds) { usleep(useconds_t(seconds * 1e6)); }
-
 long bytes_for(double seconds) { return long(seconds * OUTPUT_RATE) * OUTPUT_FRAME_BYTES; }
 
 // How far the output file has grown.
 long heard_so_far() {
     struct stat st;
     return stat(heard_path.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
+// Waits (in real time: the mixer keeps writing) until the file holds `bytes`.
+bool heard_up_to(long bytes) {
+    for (int waited = 0; heard_so_far() < bytes; waited++) {
+        if (waited * 0.01 > WRITER_STALL) return false;
+        usleep(10 * 1000);
+    }
+    return true;
+}
+
+// The stretch of output from WRITE_SLACK after the mark on: all of it mixed
+// after the change the mark was taken at. Returns once the file holds it.
+struct Stretch {
+    long start, end;
+};
+
+Stretch stretch_after(long mark, double seconds) {
+    const Stretch s = {mark + bytes_for(WRITE_SLACK), mark + bytes_for(WRITE_SLACK + seconds)};
+    EXPECT_TRUE(heard_up_to(s.end)) << "the wave writer stopped writing";
+    return s;
 }
 
 // The file's bytes and where its samples start (after the data chunk's header).
@@ -156,19 +177,6 @@ void blow_a_bomb() {
     ASSERT_EQ(game.bomb_pool.count, 0) << "the bomb did not blow";
 }
 
-// A stretch of real time during which the file grows, marked after the
-// writer's lag: [start, end) of the file's bytes.
-struct Stretch {
-    long start, end;
-};
-
-Stretch listen_to_stretch(double seconds) {
-    listen(WRITE_LAG);
-    const long start = heard_so_far();
-    listen(seconds);
-    return {start, heard_so_far()};
-}
-
 class SoundE2e : public GameE2e {
 protected:
     void SetUp() override {
@@ -186,37 +194,35 @@ TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
 
     // The lobby before any input: the mixer runs and writes only silence.
     frames(10);
-    listen(0.5);
-    const long lobby_end = heard_so_far();
+    const long lobby_mark = heard_so_far();
+    ASSERT_TRUE(heard_up_to(lobby_mark + bytes_for(0.5)));
     Heard h = read_heard();
     ASSERT_GE(h.samples_at, 0) << "no data chunk in " << heard_path;
     ASSERT_EQ(h.bits, 16);
-    EXPECT_GE(lobby_end - h.samples_at, bytes_for(0.2)) << "the writer fell behind real time";
-    EXPECT_LE(peak_between(h, 0, lobby_end, "in the lobby"), SILENT);
+    EXPECT_LE(peak_between(h, 0, long(h.bytes.size()), "in the lobby"), SILENT);
 
     // A run starts with a click; listening for the shots starts once it is over.
     harness_press_key(GLFW_KEY_ENTER);
     ASSERT_FALSE(game.in_lobby);
     frames(1);
-    listen(sound_seconds("button_press") / (1.0 - AUDIO_PITCH_SPREAD));
+    const double click = sound_seconds("button_press") / (1.0 - AUDIO_PITCH_SPREAD);
+    const Stretch click_heard = stretch_after(heard_so_far(), click);
     game.player_hp = 1e6f;  // no ram ends this run early
-    listen(WRITE_LAG);
-    const long play_start = heard_so_far();
     ASSERT_TRUE(run_until_a_shot(60 * 30));
-    listen(0.5);
-    const long play_end = heard_so_far();
+    const Stretch shots = {click_heard.end, stretch_after(heard_so_far(), 0.3).end};
     h = read_heard();
-    EXPECT_GE(peak_between(h, play_start, play_end, "after the first shots"), LOUD) << "the first shots were not heard";
+    EXPECT_GE(peak_between(h, shots.start, shots.end, "after the first shots"), LOUD)
+        << "the first shots were not heard";
 
     // Paused during a bomb's blast, the longest sound: nothing sounds.
     ASSERT_NO_FATAL_FAILURE(blow_a_bomb());
     harness_press_key(GLFW_KEY_ESCAPE);
     ASSERT_TRUE(game.paused);
     frames(2);
-    const Stretch paused = listen_to_stretch(0.6);
+    const Stretch paused = stretch_after(heard_so_far(), 0.6);
     h = read_heard();
-    EXPECT_GE(paused.end - paused.start, bytes_for(0.3));
-    EXPECT_LE(peak_between(h, paused.start, paused.end, "while paused"), SILENT) << "sound while paused";
+    EXPECT_LE(peak_between(h, paused.start, paused.end, "while paused"), SILENT)
+        << "sound while paused";
     harness_press_key(GLFW_KEY_ENTER);
     ASSERT_FALSE(game.paused);
     frames(1);
@@ -225,26 +231,27 @@ TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
     ASSERT_NO_FATAL_FAILURE(blow_a_bomb());
     harness_press_key(GLFW_KEY_P);
     frames(2);
-    const Stretch frozen = listen_to_stretch(0.5);
+    const Stretch frozen = stretch_after(heard_so_far(), 0.5);
     harness_press_key(GLFW_KEY_P);
     frames(1);
-    const Stretch after = listen_to_stretch(0.3);
+    const Stretch after = stretch_after(heard_so_far(), 0.3);
     h = read_heard();
-    EXPECT_GE(frozen.end - frozen.start, bytes_for(0.25));
-    EXPECT_LE(peak_between(h, frozen.start, frozen.end, "during the P freeze"), SILENT) << "sound during the P freeze";
-    EXPECT_GE(peak_between(h, after.start, after.end, "after the freeze"), LOUD) << "the held blast did not go on";
+    EXPECT_LE(peak_between(h, frozen.start, frozen.end, "during the P freeze"), SILENT)
+        << "sound during the P freeze";
+    EXPECT_GE(peak_between(h, after.start, after.end, "after the freeze"), LOUD)
+        << "the held blast did not go on";
 
     // M mutes: the rest of the blasts and the next shots go on unheard, and
     // the choice is saved.
     harness_press_key(GLFW_KEY_M);
     EXPECT_EQ(read_file("settings"), std::string("\x01", 1));
-    listen(WRITE_LAG);
-    const long muted_start = heard_so_far();
+    const long muted_mark = heard_so_far();
     ASSERT_TRUE(run_until_a_shot(10 * 30));
-    listen(0.4);
-    const long muted_end = heard_so_far();
+    const Stretch muted = {muted_mark + bytes_for(WRITE_SLACK),
+                           stretch_after(heard_so_far(), 0.3).end};
     h = read_heard();
-    EXPECT_LE(peak_between(h, muted_start, muted_end, "while muted"), SILENT) << "sound while muted";
+    EXPECT_LE(peak_between(h, muted.start, muted.end, "while muted"), SILENT)
+        << "sound while muted";
     harness_press_key(GLFW_KEY_M);
     EXPECT_EQ(read_file("settings"), std::string("\x00", 1));
 }
