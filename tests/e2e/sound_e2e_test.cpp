@@ -31,7 +31,7 @@ constexpr int LOUD = 300;                      // peak sample of an audible one,
 // Mixed samples not yet in the file's size: the writer's stdio buffer and
 // the mixing period under way (4 KiB each), with room to spare.
 constexpr double WRITE_SLACK = 0.25;           // seconds of output
-constexpr double WRITER_STALL = 10.0;          // seconds the file may stand still before the test gives up
+constexpr double WRITER_STALL = 10.0;          // seconds to wait for a stretch before giving up
 
 std::string conf_dir;
 std::string heard_path;
