@@ -31,9 +31,13 @@ constexpr const char* HELP_TEXT =
     "  Enter            start a run in the lobby; resume; leave the game-over screen\n"
     "  Escape           pause; resume; leave the game-over screen\n"
     "  1, 2             pick the left or the right upgrade at a level-up\n"
+    "  M                mute or unmute the sound (remembered)\n"
     "  P                freeze or unfreeze the world\n"
     "  Alt+Enter        toggle fullscreen\n"
-    "  Q                quit\n";
+    "  Q                quit\n"
+    "\n"
+    "Gamepad: the left stick steers like the drag, the d-pad like the arrows;\n"
+    "A or Start = Enter, B or Back = Escape, X = 1, Y = 2.\n";
 
 void print_help(FILE* f, const char* program_dir) {
     fputs(HELP_TEXT, f);

@@ -325,7 +325,7 @@ TEST_F(PathsTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
     const std::vector<std::string> before = tree();
     const std::string bin = at("bin");
     const std::string keys[] = {"W A S D", "arrows", "drag", "Escape", "Enter", "1, 2",
-                                "P ", "Q ", "Alt+Enter"};
+                                "P ", "Q ", "Alt+Enter", "M ", "Gamepad"};
     const std::string options[] = {"--help", "-h", "--version", "--windowed", "--fullscreen"};
 
     Answer help = answer({"--help"}, bin);
