@@ -18,43 +18,9 @@
 #include <sys/stat.h>
 
 #include "audio/wav.h"
+#include "fuzz/damaged_inputs.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes read_file(const std::string& path) {
-    Bytes out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    fclose(f);
-    return out;
-}
-
-void save_regression(const std::string& file, const Bytes& bytes) {
-    const char* dir = getenv("TORVANE_SAVE_REGRESSIONS");
-    if (!dir) return;
-    const std::string folder = std::string(dir) + "/wav";
-    mkdir(dir, 0755);
-    mkdir(folder.c_str(), 0755);
-    FILE* f = fopen((folder + "/" + file).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << folder;
-    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-// What `run` writes to stderr.
-template <typename F>
-std::string stderr_of(F run) {
-    testing::internal::CaptureStderr();
-    run();
-    return testing::internal::GetCapturedStderr();
-}
-
-int line_count(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
 
 void append16(Bytes& b, uint32_t v) {
     b.push_back(uint8_t(v));
@@ -233,7 +199,7 @@ TEST(WavDecode, DamagedOrUnplayableFilesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        save_regression(c.file, c.bytes);
+        save_regression("wav", c.file, c.bytes);
         // Filled with garbage first: a refusal must leave it zeroed.
         int16_t dummy = 7;
         WavSound sound = {&dummy, 99, 99};

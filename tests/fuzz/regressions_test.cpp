@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
+#include "damaged_inputs.h"
 #include "fuzz_inputs.h"
 
 namespace {
@@ -24,11 +22,6 @@ constexpr FuzzReader READERS[] = {
     {"save", fuzz_save},
 };
 
-std::vector<uint8_t> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(FuzzRegressions, EveryKeptInputIsReadSafely) {
     int replayed = 0;
     for (const FuzzReader& reader : READERS) {
@@ -37,7 +30,7 @@ TEST(FuzzRegressions, EveryKeptInputIsReadSafely) {
         for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
             if (!e.is_regular_file()) continue;
             SCOPED_TRACE(e.path().string());
-            const std::vector<uint8_t> bytes = file_bytes(e.path());
+            const Bytes bytes = read_file(e.path().string());
             reader.run(bytes.data(), bytes.size());
             replayed++;
         }
@@ -52,7 +45,7 @@ TEST(FuzzRegressions, SeedCorporaAreReadSafely) {
         ASSERT_TRUE(fs::is_directory(dir)) << dir;
         for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
             SCOPED_TRACE(e.path().string());
-            const std::vector<uint8_t> bytes = file_bytes(e.path());
+            const Bytes bytes = read_file(e.path().string());
             reader.run(bytes.data(), bytes.size());
         }
     }

@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "fuzz/damaged_inputs.h"
 #include "render/label.h"
 #include "render/mesh.h"
 #include "render/texture.h"
@@ -29,41 +30,6 @@ extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, 
                                              int quality);
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes read_file(const std::string& path) {
-    Bytes out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    fclose(f);
-    return out;
-}
-
-void save_regression(const char* kind, const std::string& file, const Bytes& bytes) {
-    const char* dir = getenv("TORVANE_SAVE_REGRESSIONS");
-    if (!dir) return;
-    std::string folder = std::string(dir) + "/" + kind;
-    mkdir(dir, 0755);
-    mkdir(folder.c_str(), 0755);
-    FILE* f = fopen((folder + "/" + file).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << folder;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-// Lines written to stderr while `run` runs.
-template <typename F>
-std::string stderr_of(F run) {
-    testing::internal::CaptureStderr();
-    run();
-    return testing::internal::GetCapturedStderr();
-}
-
-int line_count(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
 
 void put16(Bytes& b, size_t at, uint32_t v) {
     b[at] = uint8_t(v >> 8);
