@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float BULLET_HIT_HALF = 0.35f;     // half-size of the hit box around a tank
+constexpr float PLAYER_HIT_HALF = 0.35f;     // half-size of the player's hit box
 constexpr int HIT_EMIT_MAX_CHECKS = 999;     // ring slots looked at per emission, at most
 constexpr int DEATH_PARTICLE_COUNT = 100;    // sparks of the player's explosion
 constexpr float KILL_SPEED_FACTOR = 1.5f;    // kills and the death throw sparks faster
@@ -120,7 +120,8 @@ Enemy* enemy_hit_by(const Vec3& position) {
     for (int i = 0; i < enemies->capacity; i++) {
         if (!pool_slot_used(enemies, i)) continue;
         Enemy* e = pool_at<Enemy>(enemies, i);
-        if (within_box(position, e->position, BULLET_HIT_HALF)) return e;
+        const float half = tunables.enemy_hit_half_size[e->type % ENEMY_TYPE_COUNT];
+        if (within_box(position, e->position, half)) return e;
     }
     return nullptr;
 }
@@ -156,7 +157,7 @@ void bullets_step() {
             continue;
         }
 
-        if (!within_box(p, g.player_pos, BULLET_HIT_HALF)) continue;
+        if (!within_box(p, g.player_pos, PLAYER_HIT_HALF)) continue;
         const float damage = t.enemy_bullet_damages[b->owner];
         hit_player(damage);
         pool_release(bullets, b);

@@ -30,7 +30,6 @@ constexpr uint8_t RAMMER_TYPE = 6;          // matches the player's speed; rammi
 constexpr double MUZZLE_FORWARD = 0.45;
 constexpr double TWIN_LEFT_SIDE = 0.4;      // the twin guns sit asymmetrically
 constexpr double TWIN_RIGHT_SIDE = 0.3;
-constexpr float CONTACT_HALF_SIZE = 0.5f;
 // The spawn search grows the radius by one unit per pass. Far more passes
 // than any view needs; it only bounds the loop should the view rectangle be
 // absurdly large (a float radius stops growing at 2^24).
@@ -249,7 +248,7 @@ bool enemy_contact(Enemy* nearest) {
     if (!nearest) return false;
     const Vec3 p = g.player_pos;
     const Vec3 c = nearest->position;
-    const float h = CONTACT_HALF_SIZE;
+    const float h = tunables.enemy_hit_half_size[nearest->type % ENEMY_TYPE_COUNT] + CONTACT_REACH;
     bool touching = p.x >= c.x - h && p.x <= c.x + h && p.y >= c.y - h && p.y <= c.y + h &&
                     p.z >= c.z - h && p.z <= c.z + h;
     if (!touching) return false;

@@ -24,3 +24,7 @@ Enemy* find_nearest_enemy(float* distance);
 // Step 20, second half: ramming. Returns true when the nearest enemy was
 // destroyed by the contact (it then no longer counts as nearest).
 bool enemy_contact(Enemy* nearest);
+
+// How far past an enemy's hit box (enemy_hit_half_size) the player's centre
+// touches it: about the player's own half-size, so tanks touch where drawn.
+constexpr float CONTACT_REACH = 0.15f;

@@ -53,6 +53,7 @@ const Tunables TUNABLE_DEFAULTS = {
     .enemy_bullet_intervals = {0, 0, 0, 2, 2.6f, 1.8f, 0},
     .enemy_bullet_speeds = {0, 0, 0, 6, 5.5f, 7, 0},
     .enemy_bullet_shoot_radius = {0, 0, 0, 6, 7, 7.5f, 0},
+    .enemy_hit_half_size = {0.35f, 0.35f, 0.35f, 0.35f, 0.35f, 0.85f, 0.35f},
     .hit_blink_duration = 0.1f,
 
     // Heads-up display and map
@@ -146,6 +147,7 @@ constexpr float MAX_TURN = 100000.0f;
 constexpr float MIN_AMOUNT = 0.01f;       // health and damage that must be there
 constexpr float MAX_AMOUNT = 1e6f;
 constexpr float MAX_WORLD = 1000.0f;      // world units: distances, offsets, radii
+constexpr float MIN_HIT_HALF_SIZE = 0.01f;  // a box any smaller could not be hit
 constexpr float MAX_SIZE = 100.0f;        // world units: particle sizes
 constexpr float MAX_SCALE = 100.0f;       // factors
 constexpr float MAX_POINTS = 10000.0f;    // screen points
@@ -262,6 +264,7 @@ const TunableInfo TUNABLE_TABLE[GAME_CONFIG_VAR_COUNT] = {
     T_LIST(enemy_bullet_speeds, ENEMY_TYPE_COUNT,
            (TunableLimit{TunableCheck::armed_speed, MIN_SPEED, MAX_SPEED})),
     T_LIST(enemy_bullet_shoot_radius, ENEMY_TYPE_COUNT, DISTANCE),
+    T_LIST(enemy_hit_half_size, ENEMY_TYPE_COUNT, range(MIN_HIT_HALF_SIZE, MAX_WORLD)),
     T_FLOAT(hit_blink_duration, DURATION),
     // Heads-up display and map
     T_LIST(hp_bar_size, 2, POINTS),

@@ -12,7 +12,7 @@
 #include "engine/types.h"
 
 constexpr int ENEMY_TYPE_COUNT = 7;
-constexpr int GAME_CONFIG_VAR_COUNT = 89;
+constexpr int GAME_CONFIG_VAR_COUNT = 90;
 
 struct Tunables {
     // Camera, light and ground
@@ -55,6 +55,10 @@ struct Tunables {
     float enemy_bullet_intervals[ENEMY_TYPE_COUNT];  // 0 = never fires
     float enemy_bullet_speeds[ENEMY_TYPE_COUNT];
     float enemy_bullet_shoot_radius[ENEMY_TYPE_COUNT];
+    // Half-size of the box around an enemy that the player's bullets hit, on
+    // each axis (world units); the player touches it within a box of this
+    // plus CONTACT_REACH.
+    float enemy_hit_half_size[ENEMY_TYPE_COUNT];
     float hit_blink_duration;     // seconds
 
     // Heads-up display and map
@@ -164,7 +168,7 @@ struct TunableInfo {
     const TunableLimit* elements;     // check == elements: list_count limits, else null
 };
 
-// The 89 variables in registration order, with their valid ranges: the one
+// The 90 variables in registration order, with their valid ranges: the one
 // place that says what each value may be.
 extern const TunableInfo TUNABLE_TABLE[GAME_CONFIG_VAR_COUNT];
 

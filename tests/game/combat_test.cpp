@@ -115,25 +115,39 @@ TEST_F(CombatTest, BulletsMoveByWorldTimeAndLeaveTheMapWithinTheFrame) {
     EXPECT_FALSE(bullet_alive(1));
 }
 
-TEST_F(CombatTest, PlayerBulletHitBoxIsInclusive) {
+// Each type's own box (0.35 but for the boss's 0.85), edges included.
+TEST_F(CombatTest, PlayerBulletHitBoxIsInclusiveAndSizedByType) {
     struct Case {
+        uint8_t type;
         float dx, dz;
         bool hit;
     };
     const Case cases[] = {
-        {0.35f, 0.0f, true},  {-0.35f, 0.35f, true}, {0.0f, -0.35f, true},
-        {0.36f, 0.0f, false}, {0.0f, -0.36f, false}, {0.35f, 0.36f, false},
+        {0, 0.35f, 0.0f, true},  {0, -0.35f, 0.35f, true}, {3, 0.0f, -0.35f, true},
+        {0, 0.36f, 0.0f, false}, {6, 0.0f, -0.36f, false}, {0, 0.35f, 0.36f, false},
+        // The boss is hit at its hull's front and sides, not only near its centre.
+        {5, -0.85f, 0.0f, true}, {5, 0.6f, -0.85f, true},  {5, -0.86f, 0.0f, false},
+        {5, 0.0f, 0.86f, false},
     };
     game.player_pos = {-6.0f, 0.5f, -6.0f};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " at " << c.dx << ", " << c.dz);
         pool_clear(&game.enemy_pool);
         pool_clear(&game.bullet_pool);
-        Enemy* e = add_enemy({0.0f, 0.5f, 0.0f}, 100);
+        Enemy* e = add_enemy({0.0f, 0.5f, 0.0f}, 100, c.type);
         add_bullet({c.dx, 0.5f, c.dz}, 0);
         bullets_step();
-        EXPECT_EQ(!bullet_alive(0), c.hit) << c.dx << ", " << c.dz;
-        EXPECT_FLOAT_EQ(e->hp, c.hit ? 90.0f : 100.0f) << c.dx << ", " << c.dz;
+        EXPECT_EQ(!bullet_alive(0), c.hit);
+        EXPECT_FLOAT_EQ(e->hp, c.hit ? 90.0f : 100.0f);
     }
+    // The sizes come from the tunables.
+    tunables.enemy_hit_half_size[2] = 0.6f;
+    pool_clear(&game.enemy_pool);
+    pool_clear(&game.bullet_pool);
+    add_enemy({0.0f, 0.5f, 0.0f}, 100, 2);
+    add_bullet({0.0f, 0.5f, 0.6f}, 0);
+    bullets_step();
+    EXPECT_FALSE(bullet_alive(0));
 }
 
 TEST_F(CombatTest, BulletInsideTwoEnemyBoxesHitsOnlyTheLowerSlot) {

@@ -64,6 +64,7 @@ protected:
             tunables.enemy_move_speeds[i] = 1.0f + 0.25f * float(i);
             tunables.enemy_bullet_speeds[i] = 3.0f + float(i);
             tunables.enemy_bullet_shoot_radius[i] = 5.0f;
+            tunables.enemy_hit_half_size[i] = TUNABLE_DEFAULTS.enemy_hit_half_size[i];
         }
         // Only the types 3 to 5 are armed.
         tunables.enemy_bullet_intervals[3] = 1.5f;
@@ -628,6 +629,9 @@ TEST_F(EnemiesTest, RammingCostsTheEnemysHealthOrTheRun) {
         {"as much health as the player", {0, 0, 0}, 0, 20, true, 20, false},
         {"more health than the player", {0, 0, 0}, 4, 30, true, 20, false},
         {"type 6 is lethal whatever its health", {0.1f, 0, 0}, 6, 1, true, 20, false},
+        // The boss's box is bigger (0.85 + 0.15): it is touched where it is drawn.
+        {"at the boss's front", {-1.0f, 0, 0.5f}, 5, 5, true, 15, true},
+        {"just beyond the boss's box", {0, 0, 1.0001f}, 5, 5, false, 20, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
-// A fixture for simulation tests: a zeroed world with its pools, a seeded
-// generator, recorded texts, and a temporary working directory for saves.
+// A fixture for simulation tests: a zeroed world with its pools, zeroed
+// tunables but for the hit boxes, a seeded generator, recorded texts, and a
+// temporary working directory for saves.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,6 +27,9 @@ protected:
     void SetUp() override {
         memset(&game, 0, sizeof game);
         memset(&tunables, 0, sizeof tunables);
+        // Every tank is hit somewhere: the shipped hit boxes.
+        memcpy(tunables.enemy_hit_half_size, TUNABLE_DEFAULTS.enemy_hit_half_size,
+               sizeof tunables.enemy_hit_half_size);
         texts.clear();
         game_text_sink = [](GameText which, const char* text) { texts[which] = text; };
         rng_seed(12345);

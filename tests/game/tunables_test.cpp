@@ -26,6 +26,7 @@
 #include "game/world.h"
 #include "presentation/assets.h"
 #include "presentation/scene.h"
+#include "render/mesh.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ TEST_F(TunablesTest, RegistersAllInOrderInTorvaneSection) {
     ASSERT_EQ(config_registry.count, GAME_CONFIG_VAR_COUNT);
     EXPECT_STREQ(config_registry.entries[0].name, "desc_color");
     EXPECT_STREQ(config_registry.entries[9].name, "iso_ortho");
-    EXPECT_STREQ(config_registry.entries[39].name, "map_w");
-    EXPECT_STREQ(config_registry.entries[88].name, "water_speed");
+    EXPECT_STREQ(config_registry.entries[40].name, "map_w");
+    EXPECT_STREQ(config_registry.entries[89].name, "water_speed");
     std::set<std::string> names;
     for (int i = 0; i < config_registry.count; i++) {
         const ConfigVar& v = config_registry.entries[i];
@@ -131,6 +132,68 @@ TEST_F(TunablesTest, ShippedConfigKeepsEnemySpeedsBelowPlayer) {
     }
     // Only the types with bullet models fire.
     for (int i : {0, 1, 2, 6}) EXPECT_EQ(tunables.enemy_bullet_intervals[i], 0.0f) << i;
+}
+
+// --- hit boxes against the models -------------------------------------------
+
+// The ground rectangle a model covers seen from above, x0..x1 by z0..z1.
+struct Footprint {
+    float x0, x1, z0, z1;
+};
+
+// The footprint line the asset generator writes into each model file.
+bool stated_footprint(const char* text, Footprint* f) {
+    const char* line = strstr(text, "# footprint x ");
+    return line && sscanf(line, "# footprint x %f %f z %f %f", &f->x0, &f->x1, &f->z0, &f->z1) == 4;
+}
+
+// The rectangle the model's vertices actually span.
+Footprint vertex_footprint(const ObjData& data) {
+    Footprint f = {1e9f, -1e9f, 1e9f, -1e9f};
+    for (uint32_t v = 0; v < data.vertex_count; v++) {
+        const float* p = &data.vertices[v * MESH_FLOATS_PER_VERTEX];
+        f = {std::min(f.x0, p[0]), std::max(f.x1, p[0]), std::min(f.z0, p[2]), std::max(f.z1, p[2])};
+    }
+    return f;
+}
+
+// Each enemy's built-in hit box (the shipped one) against its model's stated
+// footprint: a bullet crossing the model is caught over most of its length
+// and most of its width, and the box reaches no further than a small margin
+// past the model on any side. The box does not turn with the tank, so it is
+// measured against the model as built (facing -X) and, the box being square,
+// turned a quarter.
+TEST(EnemyHitBoxes, CoverMostOfTheirModelsAndLittleMore) {
+    constexpr float MOST = 0.5f;     // share of the length, and of the width, covered
+    constexpr float MARGIN = 0.12f;  // world units the box may reach past the model
+    for (int type = 0; type < ENEMY_TYPE_COUNT; type++) {
+        char name[32];
+        snprintf(name, sizeof name, "models/enemy%d.obj", type + 1);
+        SCOPED_TRACE(name);
+        asset_path(name);
+        uint32_t size = 0;
+        char* text = file_read_whole(&size);
+        ASSERT_NE(text, nullptr);
+        Footprint f;
+        const bool stated = stated_footprint(text, &f);
+        ObjData data = obj_parse_bytes(text, size, name);
+        free(text);
+        ASSERT_TRUE(stated) << "no footprint line";
+        ASSERT_GT(data.vertex_count, 0u);
+        const Footprint v = vertex_footprint(data);
+        obj_free(&data);
+        EXPECT_NEAR(f.x0, v.x0, 1e-4f);
+        EXPECT_NEAR(f.x1, v.x1, 1e-4f);
+        EXPECT_NEAR(f.z0, v.z0, 1e-4f);
+        EXPECT_NEAR(f.z1, v.z1, 1e-4f);
+
+        const float h = TUNABLE_DEFAULTS.enemy_hit_half_size[type];
+        const float length = std::min(h, f.x1) - std::max(-h, f.x0);
+        const float width = std::min(h, f.z1) - std::max(-h, f.z0);
+        EXPECT_GE(length / (f.x1 - f.x0), MOST) << "half-size " << h;
+        EXPECT_GE(width / (f.z1 - f.z0), MOST) << "half-size " << h;
+        EXPECT_LE(h, std::min({-f.x0, f.x1, -f.z0, f.z1}) + MARGIN) << "half-size " << h;
+    }
 }
 
 // --- built-in values ----------------------------------------------------------

@@ -2,8 +2,10 @@
 
 Enemies are drawn in white, so their swatches are their final colours. Each
 type has its own colour family and silhouette so it can be told apart at a
-glance; sizes stay close to the 0.7 hit box (the boss is the exception and is
-meant to loom).
+glance. Each file states its footprint (the ground rectangle its vertices
+span); the hit boxes in config.txt (enemy_hit_half_size) are sized against it:
+the 0.7 box of the smaller types covers most of their length and width, and
+the boss, which is meant to loom, has a box of its own size.
 
 type 0 scout: small red four-wheeled buggy with a whip antenna.
 type 1 raider: low orange dart on skids, side engines and twin tail fins.

@@ -317,6 +317,16 @@ class Mesh:
             out.append((part, (a, b, c), n, swatch))
         return out
 
+    def footprint(self):
+        """The ground rectangle the model covers seen from above: the least and
+        greatest x and z of its vertices, as written to the file."""
+        xs, zs = [], []
+        for (_part, tri, _n, _swatch) in self.snapped_faces():
+            for p in tri:
+                xs.append(float(fmt(p[0])))
+                zs.append(float(fmt(p[2])))
+        return min(xs), max(xs), min(zs), max(zs)
+
     def to_obj(self, title, swatch_uv):
         """OBJ text in the loader's subset, one group line per closed part."""
         positions, uvs, normals = {}, {}, {}
@@ -341,5 +351,6 @@ class Mesh:
                 pi = index_of(positions, v_lines, (fmt(p[0]), fmt(p[1]), fmt(p[2])), "v")
                 corners.append("%d/%d/%d" % (pi, ti, ni))
             f_lines.append("f " + " ".join(corners))
-        header = ["# %s" % title, "# %d triangles" % len(self.faces)]
+        header = ["# %s" % title, "# %d triangles" % len(self.faces),
+                  "# footprint x %s %s z %s %s" % tuple(fmt(v) for v in self.footprint())]
         return "\n".join(header + v_lines + vt_lines + vn_lines + f_lines) + "\n"
