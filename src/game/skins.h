@@ -7,6 +7,9 @@
 #include "game/state.h"
 
 constexpr uint32_t SKIN_UNLOCK_SCORES[SKIN_MODEL_COUNT] = {0, 20000, 50000, 100000};
+// The perks listed under a previewed model: model m has the first m of them.
+constexpr int SKIN_PERK_COUNT = 3;
+constexpr const char* SKIN_PERKS[SKIN_PERK_COUNT] = {"+20% Damage", "+20% Range", "2x Bullets"};
 constexpr Rgb SKIN_COLORS[SKIN_COLOR_COUNT] = {
     {255, 80, 80}, {255, 128, 0}, {255, 255, 0},  {80, 255, 80},  {0, 255, 255},  {0, 128, 255},
     {80, 80, 255}, {128, 128, 255}, {255, 80, 255}, {255, 80, 128}, {255, 255, 255}, {80, 80, 80},

@@ -106,9 +106,9 @@ const Tunables TUNABLE_DEFAULTS = {
     // Skins screen and water
     .skins_appear_duration = 0.35f,
     .skins_disappear_duration = 0.25f,
-    .skins_camera_offset_x = 1.9f,
-    .skins_camera_zoom = 3,
-    .skins_bg_offset_x = 90,
+    .skins_camera_offset_x = 3.8f,
+    .skins_camera_zoom = 1.3f,
+    .skins_bg_offset_x = 95,
     .skin_model_button_size = 72,
     .skin_model_button_spacing = 8,
     .skin_color_button_size = 40,

@@ -11,3 +11,9 @@ void draw_health_bar(Vec3 p, float fraction);
 
 // The skins popup (drawn by draw_hud while it is open).
 void draw_skins_popup();
+
+// Where the open popup writes the previewed model's perks, one line per perk
+// below the tank: the centre of the first line in logical screen pixels
+// (through the last frame's camera), and the step down to the next.
+constexpr float SKINS_PERK_LINE_STEP = 22.0f;
+Vec2 skins_perk_line_centre();

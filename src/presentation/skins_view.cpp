@@ -18,7 +18,6 @@ namespace {
 constexpr Color BUTTON_COLOR = color_rgba(47, 196, 115, 255);
 constexpr Color IDLE_OUTLINE = color_rgba(0, 0, 0, 32);
 constexpr Color PERK_COLOR = color_rgba(0, 0, 0, 128);
-constexpr float PERK_LINE = 22.0f;
 
 // White whose alpha breathes between 255 and 128, starting at 255.
 Color pulse(float timer) {
@@ -27,6 +26,13 @@ Color pulse(float timer) {
 }
 
 }  // namespace
+
+Vec2 skins_perk_line_centre() {
+    // The lines follow the tank across and sit at a fixed height below the
+    // screen's centre, moved with the panel by skins_bg_offset_x.
+    const Vec2 tank = world_to_screen(game.player_pos);
+    return {tunables.skins_bg_offset_x + tank.x - 80.0f, screen_h * 0.5f + 60.0f};
+}
 
 void draw_skins_popup() {
     const GameState& g = game;
@@ -78,15 +84,14 @@ void draw_skins_popup() {
     }
 
     if (g.skins_ready && !g.skins_closing) {
-        static const char* const PERKS[3] = {"+20% Damage", "+20% Range", "2x Bullets"};
         matrix_push();
-        Vec2 tank = world_to_screen(g.player_pos);
-        translate({tank.x - 80.0f, screen_h * 0.5f + 60.0f});
+        const Vec2 first = skins_perk_line_centre();
+        translate({first.x - t.skins_bg_offset_x, first.y});  // the popup is already shifted
         set_color(PERK_COLOR);
-        for (int i = 0; i < 3 && i < g.skin_model; i++) {
-            label_set_text(assets.perk_label, PERKS[i]);
+        for (int i = 0; i < SKIN_PERK_COUNT && i < g.skin_model; i++) {
+            label_set_text(assets.perk_label, SKIN_PERKS[i]);
             draw_label(assets.perk_label, {0.5f, 0.5f});
-            translate({0.0f, PERK_LINE});
+            translate({0.0f, SKINS_PERK_LINE_STEP});
         }
         matrix_pop();
     }

@@ -2,13 +2,22 @@
 // the pause button against the joystick, the skins popup and its saving,
 // and a clean shutdown that releases everything the game made.
 #include "e2e_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include "engine/pool.h"
 #include "game/skins.h"
 #include "game/tunables.h"
 #include "presentation/controls.h"
+#include "presentation/hud.h"
+#include "presentation/scene.h"
 #include "render/label.h"
 #include "render/mesh.h"
 #include "render/texture.h"
+#include "render/transform.h"
 
 namespace {
 
@@ -118,6 +127,112 @@ TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
     ASSERT_TRUE(harness_start(&game_hooks));
     EXPECT_EQ(game.skin_model, 0);
     EXPECT_EQ(game.skin_color, 3);
+}
+
+// Screen boxes in logical pixels.
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+bool overlap(const Box& a, const Box& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The previewed tank's screen box: every vertex of its hull and turret
+// models, turned and placed as the scene draws them, through the last
+// frame's camera.
+Box tank_box(int model) {
+    Box b = {1e9f, 1e9f, -1e9f, -1e9f};
+    const std::pair<const char*, float> parts[] = {{"bottom", game.hull_angle},
+                                                   {"top", game.turret_angle}};
+    for (const auto& [part, angle] : parts) {
+        const std::string name = "models/hero" + std::to_string(model + 1) + "-" + part + ".obj";
+        const std::string text = read_file(name.c_str());
+        ObjData data = obj_parse_bytes(text.data(), text.size(), name.c_str());
+        EXPECT_GT(data.vertex_count, 0u) << name;
+        matrix_push();
+        model_matrix = mat4_identity();
+        translate3(game.player_pos);
+        rotate(angle, 0, 1, 0);
+        const Mat4 place = model_matrix;
+        matrix_pop();
+        for (uint32_t v = 0; v < data.vertex_count; v++) {
+            const float* p = &data.vertices[v * MESH_FLOATS_PER_VERTEX];
+            const Vec2 q = world_to_screen(mat4_transform_point(place, {p[0], p[1], p[2]}));
+            b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x), std::max(b.y1, q.y)};
+        }
+        obj_free(&data);
+    }
+    return b;
+}
+
+// The whole of the panel and its buttons, moved right with the popup.
+Box panel_box() {
+    Vec2 c, size;
+    EXPECT_TRUE(layout_placeholder_rect(assets.skins_layout, "popup_area", &c, &size));
+    c.x += tunables.skins_bg_offset_x;
+    return {c.x - size.x * 0.5f, c.y - size.y * 0.5f, c.x + size.x * 0.5f, c.y + size.y * 0.5f};
+}
+
+// Perk line i at its measured width; a line is as tall as the font's size.
+Box perk_box(int i) {
+    constexpr float PERK_FONT_SIZE = 22.0f;
+    label_set_text(assets.perk_label, SKIN_PERKS[i]);
+    const float half_w = float(assets.perk_label->width) * 0.5f;
+    const Vec2 c = skins_perk_line_centre();
+    const float y = c.y + float(i) * SKINS_PERK_LINE_STEP;
+    return {c.x - half_w, y - PERK_FONT_SIZE * 0.5f, c.x + half_w, y + PERK_FONT_SIZE * 0.5f};
+}
+
+std::string describe(const Box& b) {
+    char text[96];
+    snprintf(text, sizeof text, "(%.0f, %.0f)..(%.0f, %.0f)", b.x0, b.y0, b.x1, b.y1);
+    return text;
+}
+
+// Every model, with all its perk lines, in the portrait window and in a
+// landscape one: the tank, the lines and the panel do not touch, and all of
+// them stay on the screen.
+TEST_F(ScreensE2e, SkinsScreenKeepsTankPerksAndPanelApart) {
+    constexpr float GAP = 4.0f;  // logical pixels kept clear between them
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        glfwSetWindowSize(engine.window, w, h);
+        frames(3);
+        ASSERT_EQ(screen_w, float(w));
+        ASSERT_EQ(screen_h, float(h));
+        click_placeholder(assets.lobby_layout, "skins_button");
+        ASSERT_TRUE(run_until([] { return game.skins_ready != 0; }, 60));
+        const Box screen = {0.0f, 0.0f, float(w), float(h)};
+        const Box panel = panel_box();
+        EXPECT_GE(panel.x0, 0.0f);
+        EXPECT_LE(panel.x1, screen.x1);
+        for (int m = 0; m < SKIN_MODEL_COUNT; m++) {
+            SCOPED_TRACE("model " + std::to_string(m));
+            const Vec2 button = skins_popup.model_button_centres[m];
+            harness_click(button.x, button.y);
+            ASSERT_EQ(game.skin_model, m);
+            frames(2);
+            const Box tank = tank_box(m);
+            EXPECT_GE(tank.x0, screen.x0) << describe(tank);
+            EXPECT_LE(tank.x1 + GAP, panel.x0) << "tank " << describe(tank) << ", panel " << describe(panel);
+            for (int i = 0; i < m; i++) {
+                const Box perk = perk_box(i);
+                EXPECT_GE(perk.x0, screen.x0 + GAP) << SKIN_PERKS[i] << " " << describe(perk);
+                EXPECT_LE(perk.x1 + GAP, panel.x0)
+                    << SKIN_PERKS[i] << " " << describe(perk) << ", panel " << describe(panel);
+                EXPECT_LE(perk.y1, screen.y1) << SKIN_PERKS[i] << " " << describe(perk);
+                EXPECT_FALSE(overlap({tank.x0, tank.y0, tank.x1, tank.y1 + GAP}, perk))
+                    << SKIN_PERKS[i] << " " << describe(perk) << ", tank " << describe(tank);
+            }
+        }
+        std::string name = "../screenshots/skins_perks_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        EXPECT_TRUE(harness_save_png(name.c_str()));
+        harness_click(2, 2);  // outside the panel: back to the lobby
+        ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));
+    }
+    glfwSetWindowSize(engine.window, WINDOW_WIDTH, WINDOW_HEIGHT);
+    frames(2);
 }
 
 TEST_F(ScreensE2e, EnterWithALockedModelPickedStartsTheRunWithTheSkinInForce) {
