@@ -284,6 +284,53 @@ void renderer_enable_blending() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+const char* renderer_gl_name() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+int renderer_samples() {
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return samples;
+}
+
+void renderer_read_pixels(int x, int y, int w, int h, uint8_t* rgba) {
+    render_flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    GLint sample_buffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+    if (sample_buffers == 0) {
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return;
+    }
+    // A resolving blit needs the same rectangle on both sides and the same
+    // colour format, so the copy spans the origin to the far corner and has
+    // an alpha channel only when the window's buffer has one.
+    GLint alpha_bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
+    GLuint colour = 0, copy = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, alpha_bits > 0 ? GL_RGBA8 : GL_RGB8, x + w, y + h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &copy);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    // Earlier errors must not be taken for the blit's (a lost context repeats its own).
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; i++) {
+    }
+    glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // A driver that refuses the blit is read directly: unresolved beats nothing.
+    const bool resolved = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved ? copy : 0);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &copy);
+    glDeleteRenderbuffers(1, &colour);
+}
+
 void draw_quad(uint32_t quad) {
     if (quad == centered_quad) batch_2d_quad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1, 0);
     else batch_2d_quad(0, 0, 1, 1, 0, 0, 1, 1, 0);

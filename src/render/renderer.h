@@ -84,6 +84,21 @@ void renderer_clear_color_buffer();
 void renderer_clear_all();  // colour, depth and stencil
 void renderer_enable_blending();
 
+// What the current context says about itself (start-up chooses anti-aliasing
+// from them). The GL_RENDERER string, "" when the context gives none.
+const char* renderer_gl_name();
+// Samples per pixel of the bound draw framebuffer (GL_SAMPLES); 0 without
+// multisampling.
+int renderer_samples();
+
+// Reads the w x h rectangle at (x, y) of the window's back buffer (the frame
+// drawn last, before it is presented) as RGBA bytes, rows from the bottom, as
+// glReadPixels does. A multisampled framebuffer is first resolved into a
+// single-sample copy, so the values are those the window shows: Mesa's
+// llvmpipe, for one, hands glReadPixels one sample per pixel there. Pending
+// draws are flushed first.
+void renderer_read_pixels(int x, int y, int w, int h, uint8_t* rgba);
+
 // Bounding-sphere radii of the built-in 3D meshes around their origin.
 constexpr float PLANE_MESH_RADIUS = 0.7072f;  // half the diagonal of the unit square
 constexpr float CUBE_MESH_RADIUS = 0.8661f;   // half the diagonal of the unit cube
