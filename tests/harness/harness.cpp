@@ -11,8 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
-#include "render/batch.h"
-#include "render/gl.h"
+#include "render/renderer.h"
 
 static double harness_clock;  // seconds since start-up, advanced by fixed steps
 static bool frame_pending;    // a drawn frame waits to be presented
@@ -83,16 +82,13 @@ void harness_click(double x, double y, int button) {
 void harness_read_pixel(int x, int y, uint8_t rgba[4]) {
     int w = 0, h = 0;
     glfwGetFramebufferSize(engine.window, &w, &h);
-    render_flush();
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    renderer_read_pixels(x, h - 1 - y, 1, 1, rgba);
 }
 
 std::vector<uint8_t> harness_read_frame(int* w, int* h) {
-    render_flush();
     glfwGetFramebufferSize(engine.window, w, h);
     std::vector<uint8_t> pixels(size_t(*w) * *h * 4);
-    glReadPixels(0, 0, *w, *h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    renderer_read_pixels(0, 0, *w, *h, pixels.data());
     // GL rows run bottom-up.
     std::vector<uint8_t> flipped(pixels.size());
     const size_t row = size_t(*w) * 4;
@@ -106,11 +102,10 @@ bool harness_write_png(const char* path, int w, int h, int comp, const uint8_t* 
 }
 
 bool harness_save_png(const char* path) {
-    render_flush();
     int w = 0, h = 0;
     glfwGetFramebufferSize(engine.window, &w, &h);
     std::vector<uint8_t> pixels(size_t(w) * h * 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    renderer_read_pixels(0, 0, w, h, pixels.data());
     // GL rows run bottom-up; PNG rows top-down.
     stbi_flip_vertically_on_write(1);
     int ok = stbi_write_png(path, w, h, 4, pixels.data(), w * 4);
