@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@ float content_scale = 1.0f;
 EngineState engine;
 uint32_t engine_start_seed;
 bool engine_start_fullscreen;
+int32_t engine_start_msaa_samples = MSAA_FROM_CONFIG;
 
 namespace {
 
@@ -63,10 +65,73 @@ bool enter_data_dir() {
 
 void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
-bool engine_init() {
-    clock_start = Clock::now();
-    if (!enter_data_dir()) return false;
+bool gl_entry_points_missing;  // the last window's context lacked GL ES 3.0 entry points
 
+// engine_msaa_open's attempt: makes the (hidden) window asking `samples` per
+// pixel, makes its context current and loads GL. A refused window with
+// samples says nothing: the fallback says it once.
+int32_t attempt_window(int32_t samples) {
+    glfwWindowHint(GLFW_SAMPLES, samples);
+    glfwSetErrorCallback(samples > 0 ? nullptr : glfw_error);
+    engine.window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE, nullptr, nullptr);
+    glfwSetErrorCallback(glfw_error);
+    if (!engine.window) return -1;
+    glfwMakeContextCurrent(engine.window);
+    gl_entry_points_missing = !renderer_load_gl(gl_proc);
+    if (gl_entry_points_missing) {
+        glfwDestroyWindow(engine.window);
+        engine.window = nullptr;
+        return -1;
+    }
+    return renderer_samples();
+}
+
+// The samples asked of the window: the test's override, else the file's.
+int32_t msaa_asked() {
+    int32_t asked = engine_start_msaa_samples == MSAA_FROM_CONFIG ? engine.msaa_samples
+                                                                  : engine_start_msaa_samples;
+    return engine_msaa_valid(asked) ? asked : MSAA_AUTO;
+}
+
+// Opens the window with its anti-aliasing settled and GL loaded; false, with
+// a message, when there is no window or no GL ES 3.0.
+bool open_window() {
+    // Hidden until its framebuffer is settled, so a window made a second time
+    // never flashes on screen.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    int32_t asked = msaa_asked();
+    int32_t used = -1;
+    if (asked == MSAA_AUTO) {
+        // The renderer is known only once a context exists. A software one
+        // keeps this first window (multisampling there costs more than it
+        // shows); a graphics card gets a window made again with samples,
+        // before any shader or texture exists in this context.
+        used = attempt_window(0);
+        if (used >= 0) {
+            asked = engine_msaa_auto_samples(renderer_gl_name());
+            if (asked > 0) {
+                glfwDestroyWindow(engine.window);
+                engine.window = nullptr;
+                used = engine_msaa_open(asked, attempt_window);
+            }
+        }
+    } else {
+        used = engine_msaa_open(asked, attempt_window);
+    }
+    if (used < 0) {
+        if (gl_entry_points_missing)
+            fprintf(stderr, "engine: cannot load the OpenGL ES 3.0 entry points\n");
+        else
+            fprintf(stderr, "engine: cannot create a %dx%d window with an OpenGL ES 3.0 context\n",
+                    WINDOW_WIDTH, WINDOW_HEIGHT);
+        return false;
+    }
+    engine.msaa_samples_used = used;
+    glfwShowWindow(engine.window);
+    return true;
+}
+
+bool engine_init() {
     glfwSetErrorCallback(glfw_error);
     if (!glfwInit()) {
         fprintf(stderr, "engine: cannot initialise the window library (no display?)\n");
@@ -76,25 +141,16 @@ bool engine_init() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    engine.window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE, nullptr, nullptr);
-    if (!engine.window) {
-        fprintf(stderr, "engine: cannot create a %dx%d window with an OpenGL ES 3.0 context\n",
-                WINDOW_WIDTH, WINDOW_HEIGHT);
+    if (!open_window()) {
         glfwTerminate();
         return false;
     }
-    glfwMakeContextCurrent(engine.window);
 
     float xscale = 1.0f, yscale = 1.0f;
     glfwGetWindowContentScale(engine.window, &xscale, &yscale);
     content_scale = xscale;
     engine.scaled = xscale != 1.0f;
 
-    if (!renderer_load_gl(gl_proc)) {
-        fprintf(stderr, "engine: cannot load the OpenGL ES 3.0 entry points\n");
-        glfwTerminate();
-        return false;
-    }
     input_install(engine.window);
     // Made windowed first, so Alt+Enter later returns to this window's size.
     if (engine_start_fullscreen) input_toggle_fullscreen(engine.window);
@@ -119,14 +175,23 @@ bool engine_init() {
 }
 
 // Post-load hook: a sound volume outside 0..SOUND_VOLUME_MAX is brought to
-// the nearest end, said once.
+// the nearest end, and a sample count other than -1, 0, 2, 4, 8 becomes
+// automatic, each said once.
 void check_main_config() {
     const int32_t read = engine.sound_volume;
     const int32_t used = std::clamp(read, int32_t(0), SOUND_VOLUME_MAX);
-    if (used == read) return;
-    fprintf(stderr, "config: config.txt: sound_volume = %d is not within 0 to %d; using %d\n",
-            int(read), int(SOUND_VOLUME_MAX), int(used));
-    engine.sound_volume = used;
+    if (used != read) {
+        fprintf(stderr, "config: config.txt: sound_volume = %d is not within 0 to %d; using %d\n",
+                int(read), int(SOUND_VOLUME_MAX), int(used));
+        engine.sound_volume = used;
+    }
+    if (!engine_msaa_valid(engine.msaa_samples)) {
+        fprintf(stderr,
+                "config: config.txt: msaa_samples = %d is not -1 (automatic), 0, 2, 4 or 8; "
+                "using %d\n",
+                int(engine.msaa_samples), int(MSAA_AUTO));
+        engine.msaa_samples = MSAA_AUTO;
+    }
 }
 
 void set_title(const char* title) {
@@ -135,6 +200,48 @@ void set_title(const char* title) {
 }
 
 }  // namespace
+
+bool engine_renderer_is_software(const char* gl_renderer) {
+    constexpr const char* SOFTWARE[] = {"llvmpipe", "softpipe", "swiftshader"};
+    for (const char* soft : SOFTWARE) {
+        const size_t n = strlen(soft);
+        for (const char* p = gl_renderer; p && *p; p++) {
+            size_t i = 0;
+            while (i < n && p[i] && tolower(static_cast<unsigned char>(p[i])) == soft[i]) i++;
+            if (i == n) return true;
+        }
+    }
+    return false;
+}
+
+int32_t engine_msaa_auto_samples(const char* gl_renderer) {
+    return engine_renderer_is_software(gl_renderer) ? 0 : MSAA_HARDWARE_SAMPLES;
+}
+
+bool engine_msaa_valid(int32_t samples) {
+    return samples == MSAA_AUTO || samples == 0 || samples == 2 || samples == 4 || samples == 8;
+}
+
+int32_t engine_msaa_next_lower(int32_t samples) {
+    if (samples > 4) return 4;
+    if (samples > 2) return 2;
+    return 0;
+}
+
+int32_t engine_msaa_open(int32_t asked, int32_t (*attempt)(int32_t samples)) {
+    int32_t samples = asked;
+    int32_t got = attempt(samples);
+    while (got < 0 && samples > 0) {
+        samples = engine_msaa_next_lower(samples);
+        got = attempt(samples);
+    }
+    if (got >= 0 && got < asked)
+        fprintf(stderr,
+                "engine: the graphics driver refused anti-aliasing with %d samples per pixel; "
+                "using %d\n",
+                int(asked), int(got));
+    return got;
+}
 
 double engine_time() {
     return std::chrono::duration<double>(Clock::now() - clock_start).count();
@@ -145,10 +252,12 @@ void engine_register_config() {
     engine.fps_enabled_in_release = false;
     engine.fps_color = {25, 25, 25};
     engine.sound_volume = 70;
+    engine.msaa_samples = MSAA_AUTO;
     config_begin_section("main");
     config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
     config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
     config_register_typed("sound_volume", &engine.sound_volume, CONFIG_INT32);
+    config_register_typed("msaa_samples", &engine.msaa_samples, CONFIG_INT32);
     config_end_section();
     config_add_hook(check_main_config);
 }
@@ -157,7 +266,18 @@ bool engine_start(const AppHooks* hooks) {
     memset(&engine, 0, sizeof engine);
     engine.hooks = hooks ? hooks : &NO_HOOKS;
     engine.fps_min = 1000;
+    clock_start = Clock::now();
+    if (!enter_data_dir()) {
+        engine.hooks = &NO_HOOKS;
+        return false;
+    }
+    // The config comes before the window, whose framebuffer takes
+    // msaa_samples from it; no registration or post-load hook touches GL.
+    engine_register_config();
+    if (engine.hooks->register_config) engine.hooks->register_config();
+    config_load();
     if (!engine_init()) {
+        config_clear();
         engine.window = nullptr;
         engine.hooks = &NO_HOOKS;
         return false;
@@ -166,10 +286,6 @@ bool engine_start(const AppHooks* hooks) {
     glfwSwapBuffers(engine.window);
     renderer_enable_blending();
     rng_seed(engine_start_seed ? engine_start_seed : uint32_t(time(nullptr)));
-
-    engine_register_config();
-    if (engine.hooks->register_config) engine.hooks->register_config();
-    config_load();
 
     if (engine.hooks->init) engine.hooks->init();
     engine.engine_ready = true;

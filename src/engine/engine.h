@@ -16,6 +16,14 @@ constexpr const char* WINDOW_TITLE = "game";
 constexpr float FRAME_DT_MAX = 0.1f;  // seconds; longer frames are clamped
 constexpr int32_t SOUND_VOLUME_MAX = 100;  // [main] sound_volume: 0 (silent) to 100 (full)
 
+// [main] msaa_samples: samples per pixel of the window's framebuffer
+// (multisample anti-aliasing). MSAA_AUTO asks MSAA_HARDWARE_SAMPLES of a
+// graphics card and none of a software renderer; 0, 2, 4 and 8 force that
+// count. A count the driver refuses falls back to the next lower one.
+constexpr int32_t MSAA_AUTO = -1;
+constexpr int32_t MSAA_HARDWARE_SAMPLES = 4;
+constexpr int32_t MSAA_FROM_CONFIG = -2;  // engine_start_msaa_samples: use the file's value
+
 // Logical screen size (framebuffer divided by content_scale when scaled).
 extern float screen_w, screen_h;
 extern float content_scale;
@@ -37,6 +45,8 @@ struct EngineState {
     bool fps_enabled_in_release;
     Rgb fps_color;
     int32_t sound_volume;       // 0..SOUND_VOLUME_MAX, percent of full loudness
+    int32_t msaa_samples;       // [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8
+    int32_t msaa_samples_used;  // samples per pixel the window got (GL_SAMPLES); 0 = none
     Label* fps_label;
     char title[128];            // last title set on the window
 };
@@ -45,16 +55,17 @@ extern EngineState engine;
 // Runs the whole program; 0 on a normal end, 1 when start-up fails.
 int engine_run(const AppHooks* hooks);
 
-// Start-up up to the main loop (data and save directories, window, GL,
-// config, init, clock reset). False when no data directory is found (before
-// any window opens) or when the window, the context or a shader cannot be
-// made; everything made so far is torn down again.
+// Start-up up to the main loop (data and save directories, config, window,
+// GL, init, clock reset). The config is read before the window opens, since
+// msaa_samples shapes its framebuffer. False when no data directory is found
+// (before any window opens) or when the window, the context or a shader
+// cannot be made; everything made so far is torn down again.
 bool engine_start(const AppHooks* hooks);
 
 // Registers section "main" of config.txt, its variables set to their built-in
 // values (engine_start calls it before the game's registration), and the
-// post-load check that holds sound_volume within 0..SOUND_VOLUME_MAX (one
-// stderr line when the file asks for more or less).
+// post-load check that holds sound_volume within 0..SOUND_VOLUME_MAX and
+// msaa_samples to one of its values (one stderr line for each it changes).
 void engine_register_config();
 
 // One frame at the clock's current time, or at a given time in seconds since
@@ -78,5 +89,36 @@ extern uint32_t engine_start_seed;
 // false (the default) starts in a window.
 extern bool engine_start_fullscreen;
 
+// Samples per pixel asked of the next engine_start's window in place of
+// [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8; MSAA_FROM_CONFIG (the
+// default) reads the file. Tests force a count with it.
+extern int32_t engine_start_msaa_samples;
+
 // Seconds since start-up on the monotonic clock.
 double engine_time();
+
+// --- choosing the anti-aliasing (no window needed) ---
+
+// True when a GL_RENDERER string names a software renderer: Mesa's llvmpipe
+// or softpipe, or SwiftShader (any case, anywhere in the string).
+bool engine_renderer_is_software(const char* gl_renderer);
+
+// The samples MSAA_AUTO asks for under that renderer: 0 on a software one,
+// MSAA_HARDWARE_SAMPLES otherwise.
+int32_t engine_msaa_auto_samples(const char* gl_renderer);
+
+// True for the values [main] msaa_samples takes: MSAA_AUTO, 0, 2, 4, 8.
+bool engine_msaa_valid(int32_t samples);
+
+// The count asked after `samples` is refused: 8 -> 4 -> 2 -> 0 (0 stays 0).
+int32_t engine_msaa_next_lower(int32_t samples);
+
+// Opens a window through `attempt`, which makes one asking for `samples` per
+// pixel and returns the samples its framebuffer got, or -1 when it made none.
+// Asks `asked` (0, 2, 4 or 8), then after each window refused the next lower
+// count. A window with fewer samples than asked is kept as the fallback: the
+// window library already chose the nearest count the driver offers, so asking
+// again lower would give the same framebuffer. One stderr line when fewer
+// than asked are used. Returns the samples used, or -1 when not even a window
+// without samples could be made.
+int32_t engine_msaa_open(int32_t asked, int32_t (*attempt)(int32_t samples));
