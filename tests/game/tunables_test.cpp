@@ -579,18 +579,28 @@ std::string show(float x) {
     return text;
 }
 
+// Plays in a temporary directory: a death saves the best score, which must
+// not land beside the program, where the end-to-end runs read it.
 class TunableRangesTest : public ::testing::Test {
 protected:
     float saved_w = 0, saved_h = 0;
+    char dir[64] = "/tmp/tunable_ranges_XXXXXX";
+    char old_cwd[1024] = "";
     void SetUp() override {
         saved_w = screen_w, saved_h = screen_h;
         screen_w = 540.0f, screen_h = 960.0f;
+        ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
     }
     void TearDown() override {
         end_world();
         pool_destroy_all();
         screen_w = saved_w, screen_h = saved_h;
         tunables = TUNABLE_DEFAULTS;
+        EXPECT_EQ(chdir(old_cwd), 0);
+        const std::string cmd = std::string("rm -rf ") + dir;
+        EXPECT_EQ(system(cmd.c_str()), 0);
     }
 
     // Applies the check (through the post-load hook), then plays. `name` is
