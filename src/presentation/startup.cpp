@@ -4,15 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/config.h"
 #include "engine/files.h"
 #include "engine/rng.h"
 #include "engine/tween.h"
 #include "game/enemies.h"
+#include "game/events.h"
 #include "game/player.h"
 #include "game/progression.h"
 #include "game/save.h"
+#include "game/skins.h"
 #include "game/texts.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
@@ -107,6 +110,15 @@ void build_water_vertices() {
 }
 
 void game_init() {
+    // Every start begins from the zeroed state of a new process, even when the
+    // game was started and stopped before in this one (the test harness does).
+    static_assert(std::is_trivially_copyable_v<GameState> &&
+                  std::is_trivially_copyable_v<SkinsPopup> &&
+                  std::is_trivially_copyable_v<GameEvents>);
+    memset(&game, 0, sizeof game);
+    memset(&skins_popup, 0, sizeof skins_popup);
+    memset(&game_events, 0, sizeof game_events);
+
     GameState& g = game;
     save_migrate();                                                      // 1
     assets.confetti_texture = image_load("confetti_particle.png");       // 2
