@@ -1,6 +1,8 @@
 // A whole run as a player meets it: lobby, play, kills, a diamond, level-up,
-// death, game over and back to the lobby with the best score saved.
+// death, game over and back to the lobby with the best score saved; and a
+// second start in the same process that plays the same run again.
 #include <cmath>
+#include <vector>
 
 #include "e2e_util.h"
 #include "engine/tween.h"
@@ -161,6 +163,34 @@ TEST_F(RunE2e, LobbyPlayLevelUpDeathGameOverLobby) {
     uint64_t saved = 0;
     for (int i = 7; i >= 0; i--) saved = (saved << 8) | uint8_t(bytes[i]);
     EXPECT_EQ(saved, score);
+}
+
+// A game stopped and started again in the same process (as the harness and
+// the tests do) keeps nothing of the run before: the same input plays the
+// same run, to the pixel.
+TEST_F(RunE2e, StartAfterAStopInOneProcessIsAFreshGame) {
+    auto play = [] {
+        harness_press_key(GLFW_KEY_ENTER);
+        harness_key(GLFW_KEY_D, GLFW_PRESS);
+        frames(90);
+        harness_key(GLFW_KEY_D, GLFW_RELEASE);
+        int w = 0, h = 0;
+        return harness_read_frame(&w, &h);
+    };
+    const std::vector<uint8_t> first = play();
+    const uint64_t first_score = game.score;
+    EXPECT_GT(game.enemy_pool.count, 0);
+
+    harness_stop();
+    remove_saved_files();
+    engine_start_seed = 2026;
+    ASSERT_TRUE(harness_start(&game_hooks));
+    rng_seed(2026);
+    EXPECT_TRUE(game.in_lobby);
+    EXPECT_EQ(game.score, 0u);
+    const std::vector<uint8_t> second = play();
+    EXPECT_EQ(game.score, first_score);
+    EXPECT_TRUE(first == second) << "the second start played a different run";
 }
 
 }  // namespace
