@@ -12,17 +12,7 @@ constexpr Color BLUE = color_rgba(0, 0, 255);
 
 class BatchGl : public Gl2dTest {
 protected:
-    // The colour pass's program with a top-down box of 20 x 20 world units
-    // over the 540 x 960 window (x right, y up), flat copies.
-    static void begin_3d() {
-        render_flush();
-        use_program(&program_3d);
-        ortho(-10, 10, -10 * 960.0f / 540.0f, 10 * 960.0f / 540.0f, -10, 10);
-        upload_projection_matrix();
-        color_pass_begin();
-        scene_set_flags(false, false, false);
-        model_matrix = mat4_identity();
-    }
+    static void begin_3d() { begin_top_down_3d(); }
     // Window pixel of world point (x, y) under begin_3d.
     static Color pixel_at(float x, float y) {
         return pixel(int(270 + x * 27), int(480 - y * 27));

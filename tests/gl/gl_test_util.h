@@ -10,6 +10,8 @@
 
 #include "engine/types.h"
 #include "harness/harness.h"
+#include "render/batch.h"
+#include "render/passes.h"
 #include "render/renderer.h"
 #include "render/transform.h"
 
@@ -34,6 +36,19 @@ protected:
         return color_rgba(p[0], p[1], p[2], 255);
     }
 };
+
+// The colour pass's program, drawing flat copies, with a top-down box of
+// 20 x 20 world units over the 540 x 960 window: x right, y up, 27 pixels
+// per unit, the origin at the window's centre.
+inline void begin_top_down_3d() {
+    render_flush();
+    use_program(&program_3d);
+    ortho(-10, 10, -10 * 960.0f / 540.0f, 10 * 960.0f / 540.0f, -10, 10);
+    upload_projection_matrix();
+    color_pass_begin();
+    scene_set_flags(false, false, false);
+    model_matrix = mat4_identity();
+}
 
 constexpr Color CLEAR = color_rgba(100, 170, 250);
 constexpr Color WHITE = color_rgba(255, 255, 255);

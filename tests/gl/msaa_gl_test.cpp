@@ -11,6 +11,7 @@
 
 #include "engine/config.h"
 #include "engine/engine.h"
+#include "gl_test_util.h"
 #include "harness/harness.h"
 #include "render/passes.h"
 #include "render/renderer.h"
@@ -183,13 +184,7 @@ protected:
     // three either side of that edge, in window pixels from the top.
     static std::vector<std::array<uint8_t, 3>> edge_pixels() {
         renderer_clear_all();
-        use_program(&program_3d);
-        // 20 world units across the 540 x 960 window: 27 pixels per unit, y up.
-        ortho(-10, 10, -10 * 960.0f / 540.0f, 10 * 960.0f / 540.0f, -10, 10);
-        upload_projection_matrix();
-        color_pass_begin();
-        scene_set_flags(false, false, false);
-        model_matrix = mat4_identity();
+        begin_top_down_3d();  // 27 pixels per unit, y up
         rotate(17.0f, 0, 0, 1);
         scale3(12, 12, 1);
         // The plane's first triangle: corners (-0.5, -0.5), (0.5, 0.5), (-0.5, 0.5).
