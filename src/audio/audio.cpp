@@ -94,7 +94,8 @@ bool load_sound(SoundId id, ALuint* buffer) {
     uint32_t size = 0;
     char* bytes = file_read_whole(&size);
     if (!bytes) {
-        fprintf(stderr, "audio: cannot read %s; that sound stays silent\n", name);
+        fprintf(stderr, "audio: cannot read %s: %s; that sound stays silent\n", name,
+                file_read_problem());
         return false;
     }
     WavSound wav{};

@@ -526,8 +526,8 @@ void config_load() {
         config_parse_bytes(text, size, "config.txt");
         free(text);
     } else {
-        fprintf(stderr, "config: cannot read %s; every setting keeps its built-in value\n",
-                path_buffer);
+        fprintf(stderr, "config: cannot read %s: %s; every setting keeps its built-in value\n",
+                path_buffer, file_read_problem());
     }
     config_registry.in_section = false;
     config_run_hooks();

@@ -266,7 +266,7 @@ Layout* layout_load(const char* name) {
     asset_path(relative);
     char* text = file_read_whole(nullptr);
     if (!text) {
-        fprintf(stderr, "layout: cannot read %s\n", relative);
+        fprintf(stderr, "layout: cannot read %s: %s\n", relative, file_read_problem());
         return layout;
     }
     if (!layout->elements.items) {  // no room for the elements: keep the layout empty

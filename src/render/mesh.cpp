@@ -215,7 +215,7 @@ Mesh* mesh_load(const char* name) {
     uint32_t size = 0;
     char* text = file_read_whole(&size);
     if (!text) {
-        fprintf(stderr, "model: cannot read %s\n", relative);
+        fprintf(stderr, "model: cannot read %s: %s\n", relative, file_read_problem());
         return mesh;
     }
     ObjData data = obj_parse_bytes(text, size, relative);

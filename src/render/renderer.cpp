@@ -74,7 +74,7 @@ bool shader_compile_file(uint32_t shader, const char* name, const char* defines)
     asset_path(relative);
     char* text = file_read_whole(nullptr);
     if (!text) {
-        fprintf(stderr, "shader: cannot read %s\n", path_buffer);
+        fprintf(stderr, "shader: cannot read %s: %s\n", path_buffer, file_read_problem());
         return false;
     }
     // The version line always comes first, then the variant's defines, then

@@ -226,7 +226,7 @@ Texture* image_load(const char* name) {
         uint32_t size = 0;
         uint8_t* bytes = reinterpret_cast<uint8_t*>(file_read_whole(&size));
         if (!bytes) {
-            fprintf(stderr, "image: cannot read %s\n", t->path);
+            fprintf(stderr, "image: cannot read %s: %s\n", t->path, file_read_problem());
         } else {
             png_decode(bytes, size, t->path, texture_max_side(), &image);
             free(bytes);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/files.h"
@@ -225,6 +226,58 @@ TEST(Files, AssetPathAndReadWhole) {
     size = 5;
     EXPECT_EQ(file_read_whole(&size), nullptr);
     EXPECT_EQ(size, 5u);
+}
+
+// What start-up meets under a data or saved file's name: only a regular
+// file, and only up to the size limit, is read; anything else fails at once
+// (a FIFO without a writer would block an ordinary open for good) and says
+// why.
+TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
+    char dir[] = "/tmp/files_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    ASSERT_EQ(mkfifo((d + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((d + "/dir").c_str(), 0700), 0);
+    FILE* f = fopen((d + "/huge").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("head", f);
+    fclose(f);
+    ASSERT_EQ(truncate((d + "/huge").c_str(), off_t(FILE_READ_MAX) + 1), 0);  // sparse
+    ASSERT_EQ(symlink("huge", (d + "/link").c_str()), 0);
+
+    struct Case {
+        const char* name;
+        const char* whole_problem;  // nullptr: file_read_whole reads it
+        int32_t prefix;             // what file_read_prefix of 4 bytes returns
+        bool missing;
+    } cases[] = {
+        {"fifo", "not a regular file", -1, false},
+        {"dir", "not a regular file", -1, false},
+        {"huge", "larger than 64 MiB", 4, false},
+        {"link", "larger than 64 MiB", 4, false},  // a link is followed to what it names
+        {"absent", "no such file", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        format_into(path_buffer, PATH_BUFFER_SIZE, "%s/%s", dir, c.name);
+        uint32_t size = 5;
+        char* data = file_read_whole(&size);
+        EXPECT_EQ(data, nullptr);
+        free(data);
+        EXPECT_EQ(size, 5u);
+        EXPECT_STREQ(file_read_problem(), c.whole_problem);
+        EXPECT_EQ(file_read_missing(), c.missing);
+
+        uint8_t head[8] = {};
+        EXPECT_EQ(file_read_prefix(head, 4), c.prefix);
+        if (c.prefix == 4) {
+            EXPECT_EQ(memcmp(head, "head", 4), 0);
+        } else {
+            EXPECT_EQ(file_read_missing(), c.missing);
+        }
+    }
+    const std::string cmd = "rm -rf " + d;
+    EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 }  // namespace
