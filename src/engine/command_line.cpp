@@ -52,7 +52,8 @@ void print_help(FILE* f, const char* program_dir) {
     const char* data_dir = search.places[search.found];
     fprintf(f, "  data   %s\n", data_dir);
 
-    SaveDirChoice save = save_dir_choose(data_dir, getenv("XDG_DATA_HOME"), getenv("HOME"));
+    SaveDirChoice save =
+        save_dir_choose(data_dir, search.found == 0, getenv("XDG_DATA_HOME"), getenv("HOME"));
     if (save.kind == SAVE_DIR_NONE)
         fprintf(f, "  saves  none, playing without saving: %s\n", save.problem);
     else

@@ -28,6 +28,7 @@ float screen_w, screen_h;
 float content_scale = 1.0f;
 EngineState engine;
 uint32_t engine_start_seed;
+const char* engine_start_save_dir;
 bool engine_start_fullscreen;
 int32_t engine_start_msaa_samples = MSAA_FROM_CONFIG;
 
@@ -58,8 +59,11 @@ bool enter_data_dir() {
     DataDirSearch search;
     data_dir_search(dir, &search);
     if (!data_dir_enter(search)) return false;
-    save_dir_use(
-        save_dir_choose(search.places[search.found], getenv("XDG_DATA_HOME"), getenv("HOME")));
+    if (engine_start_save_dir)
+        save_dir_use(save_dir_at(engine_start_save_dir));
+    else
+        save_dir_use(save_dir_choose(search.places[search.found], search.found == 0,
+                                     getenv("XDG_DATA_HOME"), getenv("HOME")));
     return true;
 }
 

@@ -85,6 +85,11 @@ void engine_stop();
 // seeds from the calendar time. Tests set it to get the same world twice.
 extern uint32_t engine_start_seed;
 
+// Save directory for the next engine_start in place of the one chosen from
+// where the data lies (tests point it at a temporary directory, so a test
+// never touches a player's saved files); null (the default) chooses.
+extern const char* engine_start_save_dir;
+
 // Start in fullscreen mode, as Alt+Enter would switch to (--fullscreen);
 // false (the default) starts in a window.
 extern bool engine_start_fullscreen;

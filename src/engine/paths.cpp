@@ -16,7 +16,8 @@ constexpr const char* USER_DATA_DEFAULT = ".local/share";  // under $HOME when X
 constexpr const char* SAVE_SUBDIR = "torvane";
 constexpr mode_t SAVE_DIR_MODE = 0700;
 // Room kept after the save directory for "/" plus the longest saved-file
-// name plus ".tmp", so no saved path is ever cut.
+// name plus its temporary suffix (".tmp-XXXXXX"), so no saved path is ever
+// cut.
 constexpr size_t SAVE_NAME_ROOM = 32;
 
 enum SaveDirState : uint8_t {
@@ -162,9 +163,37 @@ bool data_dir_enter(const DataDirSearch& search) {
     return true;
 }
 
-SaveDirChoice save_dir_choose(const char* data_dir, const char* xdg_data_home, const char* home) {
+const char* save_dir_unsafe(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return strerror(errno);
+    if (st.st_uid != geteuid()) return "it belongs to another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return "group or others may write in it";
+    return nullptr;
+}
+
+SaveDirChoice save_dir_at(const char* path) {
+    if (strlen(path) + SAVE_NAME_ROOM >= PATH_BUFFER_SIZE) return save_nowhere(path, "path too long");
     SaveDirChoice c = {};
-    if (dir_writable(data_dir)) {
+    struct stat st;
+    if (stat(path, &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return save_nowhere(path, "not a directory");
+        if (const char* why = save_dir_unsafe(path)) return save_nowhere(path, why);
+        if (!dir_writable(path)) return save_nowhere(path, strerror(errno));
+        c.exists = true;
+    } else if (errno != ENOENT) {
+        // ENOTDIR (a file where a parent should be), EACCES and the like:
+        // making the directory later would fail the same way.
+        return save_nowhere(path, strerror(errno));
+    }
+    c.kind = SAVE_DIR_USER;
+    snprintf(c.path, sizeof c.path, "%s", path);
+    return c;
+}
+
+SaveDirChoice save_dir_choose(const char* data_dir, bool portable, const char* xdg_data_home,
+                              const char* home) {
+    if (portable && dir_writable(data_dir) && !save_dir_unsafe(data_dir)) {
+        SaveDirChoice c = {};
         c.kind = SAVE_DIR_BESIDE_DATA;
         c.exists = true;
         snprintf(c.path, sizeof c.path, "%s", data_dir);
@@ -179,28 +208,16 @@ SaveDirChoice save_dir_choose(const char* data_dir, const char* xdg_data_home, c
     } else if (home && home[0] == '/') {
         n = snprintf(base, sizeof base, "%s/%s/%s", home, USER_DATA_DEFAULT, SAVE_SUBDIR);
     } else {
+        SaveDirChoice c = {};
         c.kind = SAVE_DIR_NONE;
         snprintf(c.problem, sizeof c.problem,
-                 "cannot save: %s is not writable and neither XDG_DATA_HOME nor HOME "
-                 "names an absolute directory",
-                 data_dir);
+                 "cannot save: %s %s and neither XDG_DATA_HOME nor HOME names an absolute "
+                 "directory",
+                 data_dir, portable ? "is not a safe, writable directory" : "is installed data");
         return c;
     }
     if (n < 0 || size_t(n) + SAVE_NAME_ROOM >= sizeof base) return save_nowhere(base, "path too long");
-
-    struct stat st;
-    if (stat(base, &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return save_nowhere(base, "not a directory");
-        if (!dir_writable(base)) return save_nowhere(base, strerror(errno));
-        c.exists = true;
-    } else if (errno != ENOENT) {
-        // ENOTDIR (a file where a parent should be), EACCES and the like:
-        // making the directory later would fail the same way.
-        return save_nowhere(base, strerror(errno));
-    }
-    c.kind = SAVE_DIR_USER;
-    snprintf(c.path, sizeof c.path, "%s", base);
-    return c;
+    return save_dir_at(base);
 }
 
 void save_dir_use(const SaveDirChoice& choice) {
@@ -224,12 +241,21 @@ bool save_dir_file(const char* name) {
 
 bool save_dir_prepare() {
     if (save_dir.state != SAVE_PENDING) return save_dir.state == SAVE_READY;
-    if (make_dirs(save_dir.path)) {
-        save_dir.state = SAVE_READY;
-        return true;
+    if (!make_dirs(save_dir.path)) {
+        fprintf(stderr, "save: cannot create %s: %s; playing without saving\n", save_dir.path,
+                strerror(errno));
+        save_dir.state = SAVE_OFF;
+        return false;
     }
-    fprintf(stderr, "save: cannot create %s: %s; playing without saving\n", save_dir.path,
-            strerror(errno));
-    save_dir.state = SAVE_OFF;
-    return false;
+    // Someone else may have made the directory between the choice and now.
+    if (const char* why = save_dir_unsafe(save_dir.path)) {
+        fprintf(stderr, "save: cannot save in %s: %s; playing without saving\n", save_dir.path,
+                why);
+        save_dir.state = SAVE_OFF;
+        return false;
+    }
+    save_dir.state = SAVE_READY;
+    return true;
 }
+
+const char* save_dir_path() { return save_dir.path; }

@@ -6,10 +6,14 @@
 // one found first becomes the working directory, so every asset path is
 // relative to it.
 //
-// Saved files go beside the data when that directory is writable, otherwise
-// into $XDG_DATA_HOME/torvane ($HOME/.local/share/torvane by default), made
-// with mode 0700 on the first write. When neither works the game plays on
-// without saving and says so once.
+// Saved files go beside the data only when the data lies in the program's
+// own directory and that directory is writable and safe (below); an
+// installed program, root's included, saves into $XDG_DATA_HOME/torvane
+// ($HOME/.local/share/torvane by default), made with mode 0700 on the first
+// write. A save directory is safe when it belongs to the player (the
+// effective user) and neither its group nor others may write in it, so no
+// one else can plant or swap files there. When no directory works the game
+// plays on without saving and says so once.
 #pragma once
 #include <cstdint>
 
@@ -53,13 +57,25 @@ struct SaveDirChoice {
 };
 
 // Chooses the save directory for a data directory and the values of
-// XDG_DATA_HOME and HOME (null when unset). A directory counts as writable
-// when a probe file can be created and removed in it (which also tells the
-// truth for root, whom permission bits do not stop). An empty or relative
+// XDG_DATA_HOME and HOME (null when unset). `portable` says the data lies in
+// the program's own directory (the build tree, a portable copy): only then
+// may the saves go beside it. A directory counts as writable when a probe
+// file can be created and removed in it (which also tells the truth for
+// root, whom permission bits do not stop). An empty or relative
 // XDG_DATA_HOME is ignored, as is an empty or relative HOME. An absolute
 // XDG_DATA_HOME is used as it is, even when it turns out unusable. Creates
 // nothing that stays behind.
-SaveDirChoice save_dir_choose(const char* data_dir, const char* xdg_data_home, const char* home);
+SaveDirChoice save_dir_choose(const char* data_dir, bool portable, const char* xdg_data_home,
+                              const char* home);
+
+// The choice of one given directory (tests point the saves at a temporary
+// one): used when it is a safe, writable directory or does not exist yet
+// (then made on the first write), else SAVE_DIR_NONE with the reason.
+SaveDirChoice save_dir_at(const char* path);
+
+// Why a directory may not hold saved files ("it belongs to another user",
+// "group or others may write in it"), or null when it is safe.
+const char* save_dir_unsafe(const char* path);
 
 // Makes a choice the directory every saved file is read from and written
 // to. For SAVE_DIR_NONE prints its problem on stderr ("save: <problem>;
@@ -75,6 +91,11 @@ void save_dir_reset();
 bool save_dir_file(const char* name);
 
 // Call before writing: makes a directory still missing (every missing part,
-// mode 0700). False when saving is off or the directory cannot be made; the
-// latter prints one message and turns saving off for the rest of the run.
+// mode 0700) and checks that the directory made is safe (someone may have
+// made it first). False when saving is off or the directory cannot be made
+// or is not safe; the latter print one message and turn saving off for the
+// rest of the run.
 bool save_dir_prepare();
+
+// The save directory in use ("." until one is chosen).
+const char* save_dir_path();

@@ -152,35 +152,43 @@ TEST(DataDirSearch, TheSharedPlaceIsBesideTheProgramsParent) {
 // below a plain file can never be made or written.
 TEST_F(PathsTest, SaveDirFollowsTheDataDirThenXdgDataHomeThenHome) {
     make_dir("data");
+    ASSERT_EQ(chmod(at("data").c_str(), 0755), 0);  // whatever the umask
     make_file("file");
     make_dir("xdg_existing/torvane");
     make_dir("home");
     const std::string unwritable = at("file/data");
     struct Case {
         const char* name;
-        std::string data, xdg, home;  // "<unset>" for an unset variable
+        std::string data;
+        bool portable;                // the data lies in the program's own directory
+        std::string xdg, home;        // "<unset>" for an unset variable
         SaveDirKind kind;
         std::string path;  // expected directory ("" for none)
         bool exists;
         std::string problem_has;  // SAVE_DIR_NONE: text the problem names
     } cases[] = {
-        {"writable data dir", at("data"), at("xdg"), at("home"), SAVE_DIR_BESIDE_DATA, at("data"), true, ""},
-        {"XDG_DATA_HOME set", unwritable, at("xdg"), at("home"), SAVE_DIR_USER, at("xdg/torvane"), false, ""},
-        {"XDG dir already there", unwritable, at("xdg_existing"), at("home"), SAVE_DIR_USER,
+        {"writable data dir", at("data"), true, at("xdg"), at("home"), SAVE_DIR_BESIDE_DATA, at("data"), true, ""},
+        // Installed data never holds saves, even where the player (root) may write.
+        {"installed data dir", at("data"), false, at("xdg"), at("home"), SAVE_DIR_USER, at("xdg/torvane"), false, ""},
+        {"installed, XDG unset", at("data"), false, "<unset>", at("home"), SAVE_DIR_USER,
+         at("home/.local/share/torvane"), false, ""},
+        {"installed, nowhere else", at("data"), false, "", "<unset>", SAVE_DIR_NONE, "", false, "installed"},
+        {"XDG_DATA_HOME set", unwritable, true, at("xdg"), at("home"), SAVE_DIR_USER, at("xdg/torvane"), false, ""},
+        {"XDG dir already there", unwritable, true, at("xdg_existing"), at("home"), SAVE_DIR_USER,
          at("xdg_existing/torvane"), true, ""},
-        {"XDG_DATA_HOME empty", unwritable, "", at("home"), SAVE_DIR_USER,
+        {"XDG_DATA_HOME empty", unwritable, true, "", at("home"), SAVE_DIR_USER,
          at("home/.local/share/torvane"), false, ""},
-        {"XDG_DATA_HOME relative", unwritable, "rel/xdg", at("home"), SAVE_DIR_USER,
+        {"XDG_DATA_HOME relative", unwritable, true, "rel/xdg", at("home"), SAVE_DIR_USER,
          at("home/.local/share/torvane"), false, ""},
-        {"XDG_DATA_HOME unset", unwritable, "<unset>", at("home"), SAVE_DIR_USER,
+        {"XDG_DATA_HOME unset", unwritable, true, "<unset>", at("home"), SAVE_DIR_USER,
          at("home/.local/share/torvane"), false, ""},
-        {"HOME unset, XDG empty", unwritable, "", "<unset>", SAVE_DIR_NONE, "", false, "XDG_DATA_HOME"},
-        {"HOME empty, XDG relative", unwritable, "rel", "", SAVE_DIR_NONE, "", false, "HOME"},
-        {"HOME relative, XDG unset", unwritable, "<unset>", "home", SAVE_DIR_NONE, "", false, "HOME"},
+        {"HOME unset, XDG empty", unwritable, true, "", "<unset>", SAVE_DIR_NONE, "", false, "XDG_DATA_HOME"},
+        {"HOME empty, XDG relative", unwritable, true, "rel", "", SAVE_DIR_NONE, "", false, "HOME"},
+        {"HOME relative, XDG unset", unwritable, true, "<unset>", "home", SAVE_DIR_NONE, "", false, "HOME"},
         // An absolute XDG_DATA_HOME is used as given, never replaced by HOME.
-        {"XDG below a file", unwritable, at("file"), at("home"), SAVE_DIR_NONE, at("file/torvane"), false,
+        {"XDG below a file", unwritable, true, at("file"), at("home"), SAVE_DIR_NONE, at("file/torvane"), false,
          at("file/torvane")},
-        {"XDG/torvane is a file", unwritable, at("xdg_file"), at("home"), SAVE_DIR_NONE,
+        {"XDG/torvane is a file", unwritable, true, at("xdg_file"), at("home"), SAVE_DIR_NONE,
          at("xdg_file/torvane"), false, "not a directory"},
     };
     make_dir("xdg_file");
@@ -190,7 +198,7 @@ TEST_F(PathsTest, SaveDirFollowsTheDataDirThenXdgDataHomeThenHome) {
         SCOPED_TRACE(c.name);
         const char* xdg = c.xdg == "<unset>" ? nullptr : c.xdg.c_str();
         const char* home = c.home == "<unset>" ? nullptr : c.home.c_str();
-        SaveDirChoice choice = save_dir_choose(c.data.c_str(), xdg, home);
+        SaveDirChoice choice = save_dir_choose(c.data.c_str(), c.portable, xdg, home);
         EXPECT_EQ(choice.kind, c.kind);
         EXPECT_EQ(std::string(choice.path), c.path);
         if (c.kind == SAVE_DIR_NONE) {
@@ -200,6 +208,56 @@ TEST_F(PathsTest, SaveDirFollowsTheDataDirThenXdgDataHomeThenHome) {
             EXPECT_EQ(choice.exists, c.exists);
         }
         // Choosing makes nothing and leaves no probe file behind.
+        EXPECT_EQ(tree(), before);
+    }
+}
+
+// Saves go only where no one else can plant or swap a file: a directory of
+// the player's that neither group nor others may write in. Beside the data
+// such a directory sends the saves to the user's directory; as the user's
+// save directory it turns saving off, named in the problem, and it is never
+// changed.
+TEST_F(PathsTest, SaveDirsOthersCanWriteInAreNeverUsed) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool foreign;  // owned by another user ("nobody"; needs root to arrange)
+        const char* problem_has;
+    } cases[] = {
+        {"mode 0777", 0777, false, "group or others may write in it"},
+        {"mode 0770", 0770, false, "group or others may write in it"},
+        {"mode 0702", 0702, false, "group or others may write in it"},
+        {"sticky 1777", 01777, false, "group or others may write in it"},
+        {"another user's, 0700", 0700, true, "it belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.foreign && geteuid() != 0) continue;  // only root can give a directory away
+        std::string cmd = "rm -rf " + root + "/*";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+        make_data("data");
+        make_dir("xdg/torvane");
+        for (const char* d : {"data", "xdg/torvane"}) {
+            ASSERT_EQ(chmod(at(d).c_str(), c.mode), 0);
+            if (c.foreign) {
+                ASSERT_EQ(chown(at(d).c_str(), 65534, 65534), 0);
+            }
+        }
+        const std::vector<std::string> before = tree();
+
+        SaveDirChoice beside = save_dir_choose(at("data").c_str(), true, at("home").c_str(), nullptr);
+        EXPECT_EQ(beside.kind, SAVE_DIR_USER);
+        EXPECT_EQ(std::string(beside.path), at("home/torvane"));
+
+        SaveDirChoice user = save_dir_choose(at("data").c_str(), false, at("xdg").c_str(), nullptr);
+        EXPECT_EQ(user.kind, SAVE_DIR_NONE);
+        EXPECT_NE(std::string(user.problem).find(at("xdg/torvane") + ": " + c.problem_has),
+                  std::string::npos)
+            << user.problem;
+
+        struct stat st;
+        ASSERT_EQ(stat(at("xdg/torvane").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);  // never chmod'ed
         EXPECT_EQ(tree(), before);
     }
 }
@@ -217,7 +275,7 @@ TEST_F(PathsTest, AReadOnlyDataDirSendsSavesToXdgDataHome) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        SaveDirChoice choice = save_dir_choose(data.c_str(), xdg.c_str(), nullptr);
+        SaveDirChoice choice = save_dir_choose(data.c_str(), true, xdg.c_str(), nullptr);
         bool ok = choice.kind == SAVE_DIR_USER && xdg + "/torvane" == choice.path && !choice.exists;
         _exit(ok ? 0 : 1);
     }
@@ -335,12 +393,14 @@ TEST_F(PathsTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
     EXPECT_NE(help.out.find("Usage:"), std::string::npos);
     for (const std::string& k : keys) EXPECT_NE(help.out.find(k), std::string::npos) << k;
     for (const std::string& o : options) EXPECT_NE(help.out.find(o), std::string::npos) << o;
-    // The data is found in the shared place, where (root or not, it is
-    // writable here) the saves go too; a directory a start would not use is
-    // not named.
+    // The data is found in the shared place: an installed program, whose
+    // saves go to the user's directory even though the shared place is
+    // writable here (as /usr/share is for root).
     EXPECT_NE(help.out.find("data   " + at("share/torvane") + "\n"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("saves  " + at("share/torvane") + "\n"), std::string::npos) << help.out;
-    EXPECT_EQ(help.out.find(at("xdg")), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("saves  " + at("xdg/torvane") + " (made at the first save)\n"),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.out.find(at("home")), std::string::npos) << help.out;
 
     Answer version =
         answer({"--version"}, bin);
