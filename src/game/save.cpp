@@ -1,6 +1,8 @@
 // save.cpp: reading and crash-safe writing of the saved files.
 #include "game/save.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,12 +20,64 @@ namespace {
 constexpr uint8_t SAVE_VERSION = 1;
 constexpr uint8_t SETTINGS_SOUND_ON = 0;  // the one byte of "settings"
 constexpr uint8_t SETTINGS_MUTED = 1;
+// A temporary file is "<name>" followed by this and six characters that
+// make it unique; a crash can leave one behind.
+constexpr const char TEMP_SUFFIX[] = ".tmp-";
+constexpr const char OLD_TEMP_SUFFIX[] = ".tmp";  // the one fixed name earlier versions used
 uint8_t migration_version;  // 0 until read this run
 
-// Reads a saved file whole; null when missing or when saving is off.
-char* read_saved(const char* name, uint32_t* size) {
-    if (!save_dir_file(name)) return nullptr;
-    return file_read_whole(size);
+// Reads the first `capacity` bytes of a saved file (the rest of a longer
+// file is never read). Returns the bytes read, or -1 when there is no file,
+// saving is off, or the file cannot be used: then one message names it,
+// unless it simply does not exist, and the caller keeps its default.
+int32_t read_saved(const char* name, uint8_t* dst, uint32_t capacity) {
+    if (!save_dir_file(name)) return -1;
+    const int32_t got = file_read_prefix(dst, capacity);
+    if (got < 0 && !file_read_missing())
+        fprintf(stderr, "save: cannot read %s: %s; using the default\n", path_buffer,
+                file_read_problem());
+    return got;
+}
+
+// Removes the temporary files of `name` a crash left in `dir`: the fixed
+// name of earlier versions and any "<name>.tmp-XXXXXX".
+void remove_stale_temporaries(const char* dir, const char* name) {
+    DIR* d = opendir(dir);
+    if (!d) return;
+    const size_t name_len = strlen(name);
+    char path[PATH_BUFFER_SIZE];
+    while (const dirent* e = readdir(d)) {
+        if (strncmp(e->d_name, name, name_len) != 0) continue;
+        const char* rest = e->d_name + name_len;
+        const bool stale = strcmp(rest, OLD_TEMP_SUFFIX) == 0 ||
+                           (strncmp(rest, TEMP_SUFFIX, sizeof TEMP_SUFFIX - 1) == 0 &&
+                            strlen(rest) == sizeof TEMP_SUFFIX - 1 + 6);
+        if (stale) unlink(format_into(path, sizeof path, "%s/%s", dir, e->d_name));
+    }
+    closedir(d);
+}
+
+// Writes all of `size` bytes; false, with errno set, on an error.
+bool write_all(int fd, const uint8_t* data, uint32_t size) {
+    uint32_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+        done += uint32_t(n);
+    }
+    return true;
+}
+
+// Flushes the directory's entries to the disk, so a completed rename
+// survives a power cut.
+bool sync_dir(const char* dir) {
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -34,31 +88,36 @@ bool save_write_file(const char* name, const void* data, uint32_t size) {
     // Saving off: the reason was said once already.
     if (!save_dir_prepare() || !save_dir_file(name)) return false;
     format_into(final_path, sizeof final_path, "%s", path_buffer);
-    format_into(temp_path, sizeof temp_path, "%s.tmp", final_path);
+    format_into(temp_path, sizeof temp_path, "%s%sXXXXXX", final_path, TEMP_SUFFIX);
+    const char* dir = save_dir_path();
+    remove_stale_temporaries(dir, name);
 
-    FILE* f = fopen(temp_path, "wb");
-    bool ok = f != nullptr;
-    if (ok) ok = fwrite(data, 1, size, f) == size;
-    if (ok) ok = fflush(f) == 0;
-    if (ok) ok = fsync(fileno(f)) == 0;
-    if (f && fclose(f) != 0) ok = false;
+    // A new file of a unique name, made exclusively with mode 0600: an
+    // existing name (a planted link among them) makes the call fail instead
+    // of being opened, so nothing outside the directory is ever written.
+    const int fd = mkostemp(temp_path, O_CLOEXEC | O_NOFOLLOW);
+    int err = fd < 0 ? errno : 0;
+    if (!err && !write_all(fd, static_cast<const uint8_t*>(data), size)) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (fd >= 0 && close(fd) != 0 && !err) err = errno;
     // The old file is replaced only by a complete new one.
-    if (ok) ok = rename(temp_path, final_path) == 0;
-    if (!ok) {
-        fprintf(stderr, "save: cannot write %s: %s\n", final_path, strerror(errno));
-        remove(temp_path);
+    if (!err && rename(temp_path, final_path) != 0) err = errno;
+    if (err) {
+        fprintf(stderr, "save: cannot write %s: %s\n", final_path, strerror(err));
+        if (fd >= 0) unlink(temp_path);
+        return false;
     }
-    return ok;
+    if (!sync_dir(dir)) {
+        fprintf(stderr, "save: cannot flush %s to the disk: %s\n", dir, strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void save_migrate() {
     if (migration_version == 0) {
-        uint32_t size = 0;
-        char* data = read_saved("migration_id", &size);
-        if (data) {
-            if (size >= 1) migration_version = uint8_t(data[0]);
-            free(data);
-        }
+        uint8_t version = 0;
+        if (read_saved("migration_id", &version, 1) == 1) migration_version = version;
     }
     if (migration_version != SAVE_VERSION) {
         migration_version = SAVE_VERSION;
@@ -67,30 +126,24 @@ void save_migrate() {
 }
 
 bool save_load_skin() {
-    uint32_t size = 0;
-    char* data = read_saved("skin", &size);
-    if (!data) return false;
-    uint8_t model = uint8_t(data[0]), color = uint8_t(size >= 2 ? data[1] : 0);
+    uint8_t bytes[2];
+    const int32_t size = read_saved("skin", bytes, 2);
+    if (size < 0) return false;
     // Out-of-range bytes would index past the skin tables: keep the defaults.
-    if (size >= 2 && model < SKIN_MODEL_COUNT && color < SKIN_COLOR_COUNT) {
-        game.skin_model = model;
-        game.skin_color = color;
+    if (size == 2 && bytes[0] < SKIN_MODEL_COUNT && bytes[1] < SKIN_COLOR_COUNT) {
+        game.skin_model = bytes[0];
+        game.skin_color = bytes[1];
     }
-    free(data);
     return true;
 }
 
 void save_load_best_score() {
     game.best_score = 0;
-    uint32_t size = 0;
-    char* data = read_saved("best_score", &size);
-    if (!data) return;
-    if (size >= 8) {
-        uint64_t v = 0;
-        for (int i = 7; i >= 0; i--) v = (v << 8) | uint8_t(data[i]);
-        game.best_score = v;
-    }
-    free(data);
+    uint8_t bytes[8];
+    if (read_saved("best_score", bytes, 8) != 8) return;
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; i--) v = (v << 8) | bytes[i];
+    game.best_score = v;
 }
 
 void save_drop_locked_model() {
@@ -99,12 +152,8 @@ void save_drop_locked_model() {
 }
 
 bool save_load_muted() {
-    uint32_t size = 0;
-    char* data = read_saved("settings", &size);
-    if (!data) return false;
-    const bool muted = size >= 1 && data[0] == SETTINGS_MUTED;
-    free(data);
-    return muted;
+    uint8_t byte = 0;
+    return read_saved("settings", &byte, 1) == 1 && byte == SETTINGS_MUTED;
 }
 
 bool save_write_skin() {

@@ -3,12 +3,19 @@
 // byte: 1 = sound muted, 0 = sound on).
 //
 // They live in the save directory chosen at start-up (engine/paths.h: beside
-// the data when writable, else the user's data directory); until one is
-// chosen, the working directory. Files are replaced crash-safely: written to
-// a temporary file in the same directory, flushed, then renamed over the old
-// one. A failed write prints one message and the game goes on; with saving
-// off (no usable directory, said once at start-up or at the first write)
-// writes do nothing and reads find no files.
+// the data of a portable copy, else the user's data directory); until one is
+// chosen, the working directory. Only the first bytes of each file, as many
+// as its format has, are ever read; something other than a regular file
+// there is refused with one message and the default is kept.
+//
+// Files are replaced crash-safely and durably: written to a new temporary
+// file of a unique name in the same directory (made exclusively, never
+// through a link, mode 0600), flushed, renamed over the old one, and the
+// directory flushed too, so a kill or a power cut at any moment leaves
+// either the old file or the new one. Temporary files a crash left behind
+// are removed at the next write. A failed write prints one message and the
+// game goes on; with saving off (no usable directory, said once at start-up
+// or at the first write) writes do nothing and reads find no files.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,13 @@
-// The saved files: migration marker, skin, best score, crash-safe writes.
+// The saved files: migration marker, skin, best score, crash-safe writes,
+// and what a hostile save directory cannot do.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/paths.h"
 #include "game/save.h"
@@ -28,14 +34,44 @@ protected:
     // write to (a path below a plain file: this holds for root too).
     void use_save_dir(const char* xdg, const char* home) {
         write_bytes("file", "");
-        save_dir_use(save_dir_choose(at("file/data").c_str(), xdg, home));
+        save_dir_use(save_dir_choose(at("file/data").c_str(), true, xdg, home));
     }
 
     static mode_t mode_of(const std::string& path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
+
+    // The names in a directory, sorted, without "." and "..".
+    static std::vector<std::string> names_in(const char* path) {
+        std::vector<std::string> out;
+        DIR* d = opendir(path);
+        while (const dirent* e = d ? readdir(d) : nullptr)
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+        if (d) closedir(d);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static bool is_link(const char* path) {
+        struct stat st;
+        return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    }
 };
+
+const char* const SAVED_NAMES[] = {"migration_id", "skin", "best_score", "settings"};
+
+// Writes every saved file the way play does: the marker, a death with a new
+// best score, the skins popup closing, M.
+void save_everything() {
+    save_migrate();
+    game.best_score = 4321;
+    save_write_best_score();
+    game.skin_model = 0;
+    game.skin_color = 3;
+    save_write_skin();
+    save_write_muted(true);
+}
 
 TEST_F(SaveTest, MigrationMarkerIsWrittenOnlyWhenNotOne) {
     struct Case {
@@ -149,7 +185,8 @@ TEST_F(SaveTest, WritesReplaceWholeFilesAndFailuresKeepTheOld) {
     game.skin_color = 9;
     ASSERT_TRUE(save_write_skin());
     EXPECT_EQ(file_bytes("skin"), std::string("\x03\x09", 2));
-    EXPECT_EQ(file_bytes("skin.tmp"), "<missing>");  // no temporary left behind
+    EXPECT_EQ(mode_of("skin"), mode_t(0600));
+    EXPECT_EQ(names_in("."), std::vector<std::string>{"skin"});  // no temporary left behind
 
     // A directory that cannot be written: the write fails with one message
     // and the old file stays whole.
@@ -260,6 +297,177 @@ TEST_F(SaveTest, ASaveDirThatCannotBeMadeIsReportedOnceAtTheFirstWrite) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(xdg + "/torvane"), std::string::npos) << err;
     EXPECT_FALSE(save_load_skin());
+}
+
+// Another user who may write in the save directory plants links to a file
+// of the player's at the temporary names a writer might use. In a directory
+// of the player's alone (where no one else could have planted them) the
+// links are only removed; a directory others may write in is never used.
+TEST_F(SaveTest, LinksPlantedAtTemporaryNamesNeverRedirectAWrite) {
+    const std::string victim = at("victim");
+    write_bytes("victim", "the player's own");
+    auto plant_links = [&](const std::string& in) {
+        for (const char* name : SAVED_NAMES) {
+            const std::string link = in + "/" + name + ".tmp";
+            ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0) << link;
+        }
+    };
+
+    // The player's own directory: the writes land in regular files.
+    ASSERT_EQ(mkdir(at("own").c_str(), 0700), 0);
+    plant_links(at("own"));
+    save_dir_use(save_dir_at(at("own").c_str()));
+    testing::internal::CaptureStderr();
+    save_everything();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(file_bytes("victim"), "the player's own");
+    EXPECT_EQ(names_in(at("own").c_str()),
+              (std::vector<std::string>{"best_score", "migration_id", "settings", "skin"}));
+    for (const char* name : SAVED_NAMES) EXPECT_FALSE(is_link(at(("own/" + std::string(name)).c_str()).c_str())) << name;
+    EXPECT_EQ(file_bytes(at("own/best_score").c_str()), std::string("\xE1\x10\0\0\0\0\0\0", 8));
+
+    // A directory open to everyone: said once, nothing written, nothing renamed.
+    ASSERT_EQ(mkdir(at("open").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(at("open").c_str(), 0777), 0);
+    plant_links(at("open"));
+    const std::vector<std::string> planted = names_in(at("open").c_str());
+    save_reset_for_tests();
+    testing::internal::CaptureStderr();
+    save_dir_use(save_dir_at(at("open").c_str()));
+    save_everything();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(at("open") + ": group or others may write in it"), std::string::npos) << err;
+    EXPECT_EQ(file_bytes("victim"), "the player's own");
+    EXPECT_EQ(names_in(at("open").c_str()), planted);
+    EXPECT_EQ(mode_of(at("open")), mode_t(0777));
+}
+
+// A directory made open by someone else between the choice and the first
+// write (the choice found nothing there) is refused at that write.
+TEST_F(SaveTest, ASaveDirMadeOpenBeforeTheFirstWriteIsRefused) {
+    save_dir_use(save_dir_at(at("later").c_str()));
+    ASSERT_EQ(mkdir(at("later").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(at("later").c_str(), 0777), 0);
+    testing::internal::CaptureStderr();
+    game.best_score = 10;
+    EXPECT_FALSE(save_write_best_score());
+    EXPECT_FALSE(save_write_skin());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(at("later") + ": group or others may write in it"), std::string::npos) << err;
+    EXPECT_TRUE(names_in(at("later").c_str()).empty());
+}
+
+void hung(int) {
+    static const char message[] = "reading a FIFO named like a saved file blocked\n";
+    (void)!write(2, message, sizeof message - 1);
+    _exit(1);
+}
+
+// Something other than a regular file under a saved file's name (a FIFO no
+// one writes to, a directory) is refused at once with one message naming
+// it, and the default is kept; a write then replaces it with a regular file.
+TEST_F(SaveTest, SavedNamesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+    for (const char* name : SAVED_NAMES) ASSERT_EQ(mkfifo(name, 0600), 0) << name;
+    game.skin_model = 0;
+    game.skin_color = 5;
+    game.best_score = 7;
+    signal(SIGALRM, hung);
+    alarm(20);
+    testing::internal::CaptureStderr();
+    const bool skin_found = save_load_skin();
+    save_load_best_score();
+    const bool muted = save_load_muted();
+    std::string err = testing::internal::GetCapturedStderr();
+    alarm(0);
+    signal(SIGALRM, SIG_DFL);
+    EXPECT_FALSE(skin_found);
+    EXPECT_FALSE(muted);
+    EXPECT_EQ(game.skin_color, 5);
+    EXPECT_EQ(game.best_score, 0u);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    for (const char* name : {"skin", "best_score", "settings"})
+        EXPECT_NE(err.find("./" + std::string(name) + ": not a regular file"), std::string::npos)
+            << err;
+
+    // A directory as well; the marker's write takes the FIFO's place.
+    ASSERT_EQ(remove("skin"), 0);
+    ASSERT_EQ(mkdir("skin", 0700), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_load_skin());
+    save_migrate();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("./skin: not a regular file"), std::string::npos) << err;
+    EXPECT_NE(err.find("./migration_id: not a regular file"), std::string::npos) << err;
+    EXPECT_EQ(file_bytes("migration_id"), std::string("\x01", 1));
+}
+
+// Saved files are a few bytes; a huge one (sparse here: gigabytes of size,
+// nothing on the disk) is read only as far as its format goes.
+TEST_F(SaveTest, OnlyTheFirstBytesOfAHugeSavedFileAreRead) {
+    constexpr off_t HUGE_SIZE = off_t(3) << 30;
+    auto make_huge = [](const char* name, const std::string& head) {
+        write_bytes(name, head);
+        ASSERT_EQ(truncate(name, HUGE_SIZE), 0) << name;
+    };
+    make_huge("settings", std::string("\x01", 1));
+    make_huge("best_score", std::string("\x10\x27\0\0\0\0\0\0", 8));
+    make_huge("skin", std::string("\x00\x08", 2));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save_load_muted());
+    save_load_best_score();
+    EXPECT_TRUE(save_load_skin());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(game.best_score, 10000u);
+    EXPECT_EQ(game.skin_color, 8);
+
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at the peak";
+}
+
+// Temporary files a crash left behind (the fixed name of earlier versions
+// and this writer's unique ones) go at the next write of that file; other
+// files stay.
+TEST_F(SaveTest, StaleTemporaryFilesAreRemovedAtTheNextWrite) {
+    for (const char* name : {"skin.tmp", "skin.tmp-a1B2c3", "skin.tmp-zzzzzz", "skin.tmp-toolong",
+                             "skins.tmp", "best_score.tmp"})
+        write_bytes(name, "stale");
+    game.skin_model = 0;
+    game.skin_color = 2;
+    ASSERT_TRUE(save_write_skin());
+    EXPECT_EQ(names_in("."),
+              (std::vector<std::string>{"best_score.tmp", "skin", "skin.tmp-toolong", "skins.tmp"}));
+}
+
+// A writer killed at any moment leaves the old file or the new one, never a
+// torn or empty one; the next write clears what the kill left behind.
+TEST_F(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
+    const std::string a(8, '\x11'), b(8, '\x22');
+    ASSERT_TRUE(save_write_file("best_score", a.data(), 8));
+    for (int kill_at = 0; kill_at < 40; kill_at++) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) {
+                save_write_file("best_score", b.data(), 8);
+                save_write_file("best_score", a.data(), 8);
+            }
+        }
+        usleep(useconds_t(kill_at * 137 % 3000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string now = file_bytes("best_score");
+        EXPECT_TRUE(now == a || now == b) << "after a kill at " << kill_at << ": "
+                                          << testing::PrintToString(now);
+    }
+    ASSERT_TRUE(save_write_file("best_score", b.data(), 8));
+    EXPECT_EQ(names_in("."), std::vector<std::string>{"best_score"});
 }
 
 }  // namespace
