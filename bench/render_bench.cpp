@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -104,6 +105,14 @@ double game_start_up(bool keep) {
     return t;
 }
 
+// The temporary save directory and the marker file start-up writes there.
+void remove_save_dir(const char* dir) {
+    char path[256];
+    snprintf(path, sizeof path, "%s/migration_id", dir);
+    remove(path);
+    rmdir(dir);
+}
+
 double median5(double v[5]) {
     std::sort(v, v + 5);
     return v[2];
@@ -125,6 +134,14 @@ int main(int argc, char** argv) {
         if (!strcmp(argv[i], "--start-up-only")) start_up_only = true;
     }
     engine_start_seed = 1;  // the same world in every run
+    // A save directory of its own, so nothing is written beside the program
+    // and a player's saved skin or best score cannot change what is measured.
+    char save_dir[] = "/tmp/render_bench_saves_XXXXXX";
+    if (!mkdtemp(save_dir)) {
+        perror("render_bench: cannot make a temporary save directory");
+        return 1;
+    }
+    engine_start_save_dir = save_dir;
     // Start-up, median of five runs each.
     double bare_firsts[5], game_firsts[5];
     double bare_wall = 0, bare_cpu = 0;
@@ -136,6 +153,7 @@ int main(int argc, char** argv) {
     const double bare_first = median5(bare_firsts), game_first = median5(game_firsts);
     if (start_up_only) {
         engine_stop();
+        remove_save_dir(save_dir);
         printf("start-up to first presented frame, median of 5: bare %.1fms, game %.1fms\n",
                bare_first * 1e3, game_first * 1e3);
         return 0;
@@ -156,6 +174,7 @@ int main(int argc, char** argv) {
            game.bullet_pool.count, game.hit_particles_live, game.confetti_active ? "on" : "off");
     memcpy(assets.enemy_meshes, enemy_meshes, sizeof enemy_meshes);
     engine_stop();
+    remove_save_dir(save_dir);
 
     printf("%-44s %10s %12s %10s %8s\n", "", "bare", "empty field", "crowded", "ratio");
     printf("%-44s %8.1fms %10.1fms\n", "start-up to first presented frame (median 5)",

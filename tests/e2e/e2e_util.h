@@ -1,6 +1,7 @@
 // Shared set-up for end-to-end tests: the real game in a real window, driven
-// through the engine's own callbacks with fixed-step frames. The saved files
-// beside the program are removed before and after each test.
+// through the engine's own callbacks with fixed-step frames. The game saves
+// into the harness's temporary save directory, emptied before and after each
+// test; the saved files beside the program are never touched.
 #pragma once
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -20,10 +21,6 @@
 
 constexpr float E2E_DT = 1.0f / 30.0f;
 
-inline void remove_saved_files() {
-    for (const char* f : {"best_score", "skin", "migration_id"}) remove(f);
-}
-
 inline std::string read_file(const char* name) {
     FILE* f = fopen(name, "rb");
     if (!f) return "<missing>";
@@ -34,10 +31,15 @@ inline std::string read_file(const char* name) {
     return out;
 }
 
+// The bytes of a file the game saved, or "<missing>".
+inline std::string saved_file(const char* name) {
+    return read_file(harness_saved_file(name).c_str());
+}
+
 class GameE2e : public ::testing::Test {
 protected:
     void SetUp() override {
-        remove_saved_files();
+        harness_clear_saves();
         mkdir("../screenshots", 0755);
         engine_start_seed = 2026;  // the same ground decals every time
         ASSERT_TRUE(harness_start(&game_hooks));
@@ -46,7 +48,7 @@ protected:
     void TearDown() override {
         harness_stop();
         engine_start_seed = 0;
-        remove_saved_files();
+        harness_clear_saves();
     }
 
     // Saves the frame for review and compares it with its reference picture.

@@ -22,7 +22,7 @@ struct Frame {
 // Lobby, skins popup and play, the same world and input at any sample count.
 std::vector<Frame> take_screens(int32_t samples) {
     std::vector<Frame> out;
-    remove_saved_files();
+    harness_clear_saves();
     engine_start_seed = 2026;
     engine_start_msaa_samples = samples;
     const bool started = harness_start(&game_hooks);
@@ -59,7 +59,7 @@ std::vector<Frame> take_screens(int32_t samples) {
     EXPECT_GT(game.enemy_pool.count, 0);
     take("play");
     harness_stop();
-    remove_saved_files();
+    harness_clear_saves();
     return out;
 }
 

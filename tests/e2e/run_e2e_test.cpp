@@ -158,7 +158,7 @@ TEST_F(RunE2e, LobbyPlayLevelUpDeathGameOverLobby) {
     shot("run_8_lobby_again");
     snprintf(expected, sizeof expected, "Best Score: %llu", (unsigned long long)score);
     EXPECT_STREQ(layout_find_label(assets.lobby_layout, "Best Score")->text, expected);
-    std::string bytes = read_file("best_score");
+    std::string bytes = saved_file("best_score");
     ASSERT_EQ(bytes.size(), 8u) << testing::PrintToString(bytes);
     uint64_t saved = 0;
     for (int i = 7; i >= 0; i--) saved = (saved << 8) | uint8_t(bytes[i]);
@@ -182,7 +182,7 @@ TEST_F(RunE2e, StartAfterAStopInOneProcessIsAFreshGame) {
     EXPECT_GT(game.enemy_pool.count, 0);
 
     harness_stop();
-    remove_saved_files();
+    harness_clear_saves();
     engine_start_seed = 2026;
     ASSERT_TRUE(harness_start(&game_hooks));
     rng_seed(2026);

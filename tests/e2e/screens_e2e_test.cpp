@@ -106,7 +106,7 @@ TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
     EXPECT_TRUE(game.skins_closing);
     EXPECT_EQ(game.skin_model, 0);
     EXPECT_EQ(game.skin_color, 5);
-    EXPECT_EQ(read_file("skin"), std::string("\x00\x05", 2));
+    EXPECT_EQ(saved_file("skin"), std::string("\x00\x05", 2));
     ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));
 
     // Pick a colour of the unlocked model and confirm with done.
@@ -119,7 +119,7 @@ TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
     shot("skins_colour");
     click_placeholder(assets.skins_button_layout, "done_button", 0, shift);
     EXPECT_TRUE(game.skins_closing);
-    EXPECT_EQ(read_file("skin"), std::string("\x00\x03", 2));
+    EXPECT_EQ(saved_file("skin"), std::string("\x00\x03", 2));
     ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));
 
     // The next start reads it back.
@@ -248,7 +248,7 @@ TEST_F(ScreensE2e, EnterWithALockedModelPickedStartsTheRunWithTheSkinInForce) {
     EXPECT_FALSE(game.skins_open);
     EXPECT_EQ(game.skin_model, 0);
     EXPECT_EQ(game.skin_color, 5);
-    EXPECT_EQ(read_file("skin"), std::string("\x00\x05", 2));
+    EXPECT_EQ(saved_file("skin"), std::string("\x00\x05", 2));
     frames(5);
 
     // Presses reach the game: the joystick steers, the pause button pauses.
@@ -280,14 +280,14 @@ AppHooks counting_hooks() {
 }
 
 TEST(ShutdownE2e, ReleasesEverythingTheGameMade) {
-    remove_saved_files();
+    harness_clear_saves();
     const AppHooks hooks = counting_hooks();
     ASSERT_TRUE(harness_start(&hooks));
     harness_press_key(GLFW_KEY_ENTER);
     harness_frames(60, E2E_DT);
     census = {-1, -1, -1, -1, -1};
     harness_stop();
-    remove_saved_files();
+    harness_clear_saves();
     EXPECT_EQ(census.textures, 0);
     EXPECT_EQ(census.labels, 0);
     EXPECT_EQ(census.meshes, 0);

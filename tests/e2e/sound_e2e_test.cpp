@@ -177,17 +177,8 @@ void blow_a_bomb() {
     ASSERT_EQ(game.bomb_pool.count, 0) << "the bomb did not blow";
 }
 
-class SoundE2e : public GameE2e {
-protected:
-    void SetUp() override {
-        remove("settings");  // sound on
-        GameE2e::SetUp();
-    }
-    void TearDown() override {
-        GameE2e::TearDown();
-        remove("settings");
-    }
-};
+// Starts with no saved files, so the sound is on.
+class SoundE2e : public GameE2e {};
 
 TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
     ASSERT_TRUE(audio_active()) << "OpenAL did not open its wave writer";
@@ -244,7 +235,7 @@ TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
     // M mutes: the rest of the blasts and the next shots go on unheard, and
     // the choice is saved.
     harness_press_key(GLFW_KEY_M);
-    EXPECT_EQ(read_file("settings"), std::string("\x01", 1));
+    EXPECT_EQ(saved_file("settings"), std::string("\x01", 1));
     const long muted_mark = heard_so_far();
     ASSERT_TRUE(run_until_a_shot(10 * 30));
     const Stretch muted = {muted_mark + bytes_for(WRITE_SLACK),
@@ -253,7 +244,7 @@ TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
     EXPECT_LE(peak_between(h, muted.start, muted.end, "while muted"), SILENT)
         << "sound while muted";
     harness_press_key(GLFW_KEY_M);
-    EXPECT_EQ(read_file("settings"), std::string("\x00", 1));
+    EXPECT_EQ(saved_file("settings"), std::string("\x00", 1));
 }
 
 }  // namespace

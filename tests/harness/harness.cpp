@@ -4,9 +4,13 @@
 #include <GLFW/glfw3.h>
 #include <stb/stb_image_write.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/engine.h"
@@ -22,7 +26,46 @@ static void scripted_cursor(GLFWwindow*, double* x, double* y) {
     *y = pointer_y;
 }
 
+static char save_dir[64];  // empty until made
+
+static void remove_save_dir() {
+    harness_clear_saves();
+    rmdir(save_dir);
+}
+
+const char* harness_save_dir() {
+    if (save_dir[0] == '\0') {
+        char made[] = "/tmp/torvane_test_saves_XXXXXX";
+        if (!mkdtemp(made)) return nullptr;
+        snprintf(save_dir, sizeof save_dir, "%s", made);
+        atexit(remove_save_dir);
+    }
+    return save_dir;
+}
+
+std::string harness_saved_file(const char* name) {
+    const char* dir = harness_save_dir();
+    return std::string(dir ? dir : "<no save directory>") + "/" + name;
+}
+
+void harness_clear_saves() {
+    if (save_dir[0] == '\0') return;
+    DIR* d = opendir(save_dir);
+    if (!d) return;
+    while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || strcmp(e->d_name, "..") == 0)) continue;
+        unlink(harness_saved_file(e->d_name).c_str());
+    }
+    closedir(d);
+}
+
 bool harness_start(const AppHooks* hooks) {
+    // Never the saves beside the program: a player's progress lives there.
+    engine_start_save_dir = harness_save_dir();
+    if (!engine_start_save_dir) {
+        perror("harness: cannot make a temporary save directory");
+        return false;
+    }
     pointer_x = pointer_y = 0.0;
     input_set_cursor_query(scripted_cursor);
     // A loaded virtual X server now and then refuses a new connection for a

@@ -2,13 +2,27 @@
 // frame for end-to-end tests, with a fixed time step and scripted input.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/hooks.h"
 
 // Starts the engine with the given hooks (null = none). False when the
-// window or the shaders cannot be made.
+// window or the shaders cannot be made. Every start saves into the
+// harness's temporary save directory, never beside the program.
 bool harness_start(const AppHooks* hooks);
+
+// The temporary save directory of this process: made at the first
+// harness_start, kept across starts (so a restart finds what the last run
+// saved) and removed with its files when the process ends.
+const char* harness_save_dir();
+
+// "<harness_save_dir()>/<name>": where the game saved `name`.
+std::string harness_saved_file(const char* name);
+
+// Removes every file from the temporary save directory: the next start is a
+// first start.
+void harness_clear_saves();
 
 // Runs n frames of `dt` seconds each on the harness's own clock, presenting
 // each one as the main loop does (just before the next is drawn).
