@@ -93,6 +93,28 @@ bool read_face(const char* line, int64_t idx[9], const char* corners[3][2]) {
 
 bool in_range(int64_t index, uint32_t count) { return index >= 1 && index <= int64_t(count); }
 
+enum class Numbers { ok, junk, out_of_range };
+
+// Up to `count` numbers after the line's keyword, as "%f" reads them: the
+// numbers stop at the first thing that is not one, and those missing keep
+// their value. A number must end at a blank or the end of the line
+// ("1e38-0.03" is junk, not two numbers) and lie within OBJ_COORD_MAX.
+Numbers read_numbers(const char* line, float* out, int count) {
+    const char* p = line;
+    while (*p && !is_blank(*p)) p++;  // the keyword
+    for (int i = 0; i < count; i++) {
+        while (is_blank(*p)) p++;
+        char* end = nullptr;
+        const float v = strtof(p, &end);
+        if (end == p) return Numbers::ok;
+        if (*end != '\0' && !is_blank(*end)) return Numbers::junk;
+        if (!(fabsf(v) <= OBJ_COORD_MAX)) return Numbers::out_of_range;
+        out[i] = v;
+        p = end;
+    }
+    return Numbers::ok;
+}
+
 }  // namespace
 
 ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
@@ -127,28 +149,21 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
     // Attributes first, so a face may use entries defined after it.
     uint32_t np = 0, nn = 0, nt = 0;
     for (LineReader r(data, size); ok && r.next();) {
-        float* v = nullptr;
-        int count = 0;
+        Numbers read = Numbers::ok;
         switch (classify(r.line)) {
-            case LineKind::position:
-                v = &pos[np++ * 3], count = 3;
-                sscanf(r.line, "v %f %f %f", &v[0], &v[1], &v[2]);
-                break;
-            case LineKind::normal:
-                v = &nrm[nn++ * 3], count = 3;
-                sscanf(r.line, "vn %f %f %f", &v[0], &v[1], &v[2]);
-                break;
-            case LineKind::uv:
-                v = &tex[nt++ * 2], count = 2;
-                sscanf(r.line, "vt %f %f", &v[0], &v[1]);
-                break;
+            case LineKind::position: read = read_numbers(r.line, &pos[np++ * 3], 3); break;
+            case LineKind::normal: read = read_numbers(r.line, &nrm[nn++ * 3], 3); break;
+            case LineKind::uv: read = read_numbers(r.line, &tex[nt++ * 2], 2); break;
             default: break;
         }
-        for (int i = 0; i < count && ok; i++) {
-            if (!std::isfinite(v[i])) {
-                fprintf(stderr, "model: %s line %d: number out of range\n", name, r.number);
-                ok = false;
-            }
+        if (read == Numbers::junk) {
+            fprintf(stderr, "model: %s line %d: a number runs into other characters\n", name,
+                    r.number);
+            ok = false;
+        } else if (read == Numbers::out_of_range) {
+            fprintf(stderr, "model: %s line %d: number out of range (beyond %g)\n", name, r.number,
+                    double(OBJ_COORD_MAX));
+            ok = false;
         }
     }
 
@@ -185,10 +200,13 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
     }
     out.vertices = verts;
     out.vertex_count = faces * 3;
+    // In double, so no square can overflow whatever the coordinates.
+    double radius = 0.0;
     for (uint32_t v = 0; v < out.vertex_count; v++) {
         const float* p = &verts[v * MESH_FLOATS_PER_VERTEX];
-        out.radius = fmaxf(out.radius, sqrtf(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+        radius = fmax(radius, sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]));
     }
+    out.radius = float(radius);
     return out;
 }
 

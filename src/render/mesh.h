@@ -11,6 +11,7 @@
 constexpr int MESH_CAPACITY = 30;         // a full pool refuses: mesh_load gives null
 constexpr int MESH_FLOATS_PER_VERTEX = 8;
 constexpr uint32_t OBJ_FACE_MAX = 1u << 20;  // faces of one model (96 MiB of vertices)
+constexpr float OBJ_COORD_MAX = 1e6f;        // largest magnitude of a v, vn or vt number
 
 // Parsed, not yet uploaded.
 struct ObjData {
@@ -25,7 +26,10 @@ struct ObjData {
 // `name` (and the line, for a face), when: there is no face line; there are
 // more than OBJ_FACE_MAX; a face is not three a/b/c corners; a face index is
 // zero, negative, past the file's entries or past 32 bits (never wrapped);
-// a number of a "v", "vn" or "vt" line is not finite.
+// a number of a "v", "vn" or "vt" line is not finite or beyond
+// OBJ_COORD_MAX, or runs straight into other characters ("1e38-0.03"). As
+// with "%f", numbers missing from such a line are 0 and whatever follows the
+// last one after a blank is ignored.
 ObjData obj_parse_bytes(const char* data, size_t size, const char* name);
 // The same for NUL-terminated text (the bytes before the first NUL).
 ObjData obj_parse(const char* text, const char* name);

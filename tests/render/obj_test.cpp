@@ -1,6 +1,7 @@
 // The OBJ subset parser (no GL context needed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "render/mesh.h"
@@ -122,6 +123,53 @@ TEST(ObjParse, OverlongLinesAreCutNotOverrun) {
     ASSERT_EQ(d.vertex_count, 3u);
     EXPECT_FLOAT_EQ(d.vertices[2], 3.0f);
     obj_free(&d);
+}
+
+// Numbers of v, vn and vt lines: each ends at a blank or the line's end and
+// stays within OBJ_COORD_MAX, so no square in the bounding radius can
+// overflow; missing numbers are 0 and anything after a blank is ignored, as
+// before.
+TEST(ObjParse, NumbersAreWholeAndWithinBounds) {
+    const std::string rest = "vt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 2/1/1\n";
+    struct Case {
+        const char* name;
+        std::string lines;  // the two position lines
+        const char* refused;  // text of the one message; nullptr = accepted
+        float radius;
+    } cases[] = {
+        {"at the bound", "v 1000000 -1000000 0\nv 0 0 0\n", nullptr, 1414213.5f},
+        {"missing numbers are 0", "v 3 4\nv 0 0 0\n", nullptr, 5.0f},
+        {"text after a blank", "v 0 0 2 # tip\nv 0 0 0\n", nullptr, 2.0f},
+        {"finite but huge", "v 1e38 1e38 1e38\nv 0 0 0\n", "line 1: number out of range", 0},
+        {"past the bound", "v 0 0 0\nv 0 1000001 0\n", "line 2: number out of range", 0},
+        {"not finite", "v 0 0 0\nv nan 0 0\n", "line 2: number out of range", 0},
+        {"two numbers run together", "v 1e38-0.0300 0 0\nv 0 0 0\n", "line 1: a number runs into", 0},
+        {"digits then letters", "v 0 0 3junk\nv 0 0 0\n", "line 1: a number runs into", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        ObjData d = obj_parse((c.lines + rest).c_str(), "models/n.obj");
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.refused) {
+            EXPECT_EQ(d.vertex_count, 0u);
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find(std::string("models/n.obj ") + c.refused), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(d.vertex_count, 3u);
+            EXPECT_FLOAT_EQ(d.radius, c.radius);
+        }
+        obj_free(&d);
+    }
+    // A normal or a texture coordinate past the bound is refused the same way.
+    for (const char* bad : {"v 0 0 0\nvt 0 0\nvn 0 0 2e6\nf 1/1/1 1/1/1 1/1/1\n",
+                            "v 0 0 0\nvt -1e7 0\nvn 0 1 0\nf 1/1/1 1/1/1 1/1/1\n"}) {
+        testing::internal::CaptureStderr();
+        ObjData d = obj_parse(bad, "models/n.obj");
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("number out of range"), std::string::npos);
+        EXPECT_EQ(d.vertex_count, 0u) << bad;
+    }
 }
 
 }  // namespace
