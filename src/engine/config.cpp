@@ -397,19 +397,20 @@ void process_line(char* line, int len) {
     char key[CONFIG_TEXT_SIZE];
     char value[CONFIG_TEXT_SIZE];
     int key_len = 0, value_len = 0;
-    bool seen_equals = false;
+    int equals = 0;
     for (int i = 0; i < len; i++) {
         char c = line[i];
         if (value_len == 0 && is_blank(c)) continue;
         if (c == '=') {
             // Values containing '=' are not supported: each '=' restarts the value.
-            seen_equals = true;
+            equals++;
             value_len = 0;
             continue;
         }
-        if (!seen_equals) key[key_len++] = c;
+        if (equals == 0) key[key_len++] = c;
         else value[value_len++] = c;
     }
+    const bool seen_equals = equals > 0;
     if (!seen_equals) {
         report("\"%s\" is neither key=value, a [section] header nor a comment; ignored", line);
         return;
@@ -425,6 +426,11 @@ void process_line(char* line, int len) {
         else report("unknown key \"%s\"", key);
         return;
     }
+    // A second '=' is most likely a typing slip ("speed==5", "w=40=30"): the
+    // value after the last one counts, and the line is pointed out.
+    if (equals > 1)
+        report("%s: more than one '='; the value after the last one, \"%s\", is used", v->name,
+               value);
     if (!r.in_section && parse.section_closed) {
         ConfigVar* meant = find_in_section(parse.closed_section, key);
         if (meant && meant != v)

@@ -244,6 +244,8 @@ TEST_F(ConfigTest, ReportsEachProblemOnceWithFileAndLine) {
         {"not a boolean", "[main]\nfps_enabled_in_release=yes\n", "test.txt:2:", "true nor false",
          7},
         {"no '='", "[game]\nspeed 4\n", "test.txt:2:", "neither key=value", 7},
+        {"doubled '='", "[game]\nspeed==5\n", "test.txt:2:", "more than one '='", 5},
+        {"two values", "[game]\nspeed=4=6\n", "test.txt:2:", "\"6\", is used", 6},
         {"cut line", "[game]\nname=" + std::string(200, 'x') + "\nspeed=4\n", "test.txt:2:",
          "longer than 127", 4},
         {"cut comment", "#" + std::string(200, '-') + "\n[game]\nspeed=4\n", nullptr, "", 4},
