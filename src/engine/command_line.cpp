@@ -39,6 +39,26 @@ constexpr const char* HELP_TEXT =
     "Gamepad: the left stick steers like the drag, the d-pad like the arrows;\n"
     "A or Start = Enter, B or Back = Escape, X = 1, Y = 2.\n";
 
+// Longest part of an unknown argument shown, in characters of the argument.
+constexpr size_t SHOWN_ARGUMENT_MAX = 200;
+
+// Prints an argument with everything but printable ASCII as \xNN (and "\"
+// as "\\"), so an escape sequence in it cannot retitle, recolour or
+// otherwise drive the terminal; a very long one is cut with "...".
+void print_escaped(FILE* f, const char* arg) {
+    size_t i = 0;
+    for (; arg[i] && i < SHOWN_ARGUMENT_MAX; i++) {
+        const unsigned char c = static_cast<unsigned char>(arg[i]);
+        if (c == '\\')
+            fputs("\\\\", f);
+        else if (c >= 0x20 && c < 0x7F)
+            fputc(c, f);
+        else
+            fprintf(f, "\\x%02x", c);
+    }
+    if (arg[i]) fputs("...", f);
+}
+
 void print_help(FILE* f, const char* program_dir) {
     fputs(HELP_TEXT, f);
     fputs("\nFiles:\n", f);
@@ -101,7 +121,9 @@ int command_line_answer(const CommandLine& command, const char* program_dir, FIL
         fprintf(out, "torvane %s\n", program_version());
         return 0;
     case COMMAND_UNKNOWN:
-        fprintf(err, "torvane: unknown option '%s'\n\n", command.unknown);
+        fputs("torvane: unknown option '", err);
+        print_escaped(err, command.unknown);
+        fputs("'\n\n", err);
         print_help(err, program_dir);
         return 2;
     }

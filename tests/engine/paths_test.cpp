@@ -431,4 +431,30 @@ TEST_F(PathsTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
     EXPECT_EQ(tree(), before);  // nothing made, no probe left
 }
 
+// An unknown argument is echoed with its control characters (and anything
+// else outside printable ASCII) escaped: a terminal escape sequence in it
+// must not reach the user's terminal.
+TEST_F(PathsTest, UnknownArgumentsAreEchoedEscaped) {
+    make_data("bin");
+    struct Case {
+        std::string arg;
+        std::string shown;
+    } cases[] = {
+        {"--bogus", "--bogus"},
+        {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},      // retitles a terminal
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},  // recolours it
+        {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},  // a C1 control in UTF-8
+        {"back\\slash", "back\\\\slash"},
+        {std::string(300, 'x'), std::string(200, 'x') + "..."},
+    };
+    for (const Case& c : cases) {
+        Answer a = answer({c.arg.c_str()}, at("bin"));
+        EXPECT_EQ(a.code, 2);
+        const std::string first = a.err.substr(0, a.err.find('\n'));
+        EXPECT_EQ(first, "torvane: unknown option '" + c.shown + "'");
+        EXPECT_EQ(a.err.find('\x1b'), std::string::npos);
+    }
+}
+
 }  // namespace
