@@ -163,6 +163,13 @@ say "$(echo "$expected" | wc -l) start-up files present and equal to data/"
 timeout 20 "$tree/usr/bin/torvane" --version </dev/null | grep -qF "$version" ||
   fail "--version does not print the package version $version"
 
+# An installed program saves in the user's data directory even where it
+# could write beside its data (the tree is still writable here, as
+# /usr/share is for root), and its help says so.
+help="$(env XDG_DATA_HOME="$tmp/xdg" timeout 20 "$tree/usr/bin/torvane" --help </dev/null)"
+grep -qxF "  saves  $tmp/xdg/torvane (made at the first save)" <<<"$help" ||
+  fail "--help of the installed program does not name \$XDG_DATA_HOME/torvane for saves: $help"
+
 # Read-only, and a record of every entry to compare with after the play.
 chmod -R a-w "$tree"
 snapshot() {
