@@ -92,9 +92,9 @@ bool save_write_file(const char* name, const void* data, uint32_t size) {
     const char* dir = save_dir_path();
     remove_stale_temporaries(dir, name);
 
-    // A new file of a unique name, made exclusively with mode 0600: an
-    // existing name (a planted link among them) makes the call fail instead
-    // of being opened, so nothing outside the directory is ever written.
+    // A new file of a unique name, made exclusively (O_EXCL) with mode 0600:
+    // an existing name, a planted link among them, is never opened (another
+    // name is tried), so nothing outside the directory is ever written.
     const int fd = mkostemp(temp_path, O_CLOEXEC | O_NOFOLLOW);
     int err = fd < 0 ? errno : 0;
     if (!err && !write_all(fd, static_cast<const uint8_t*>(data), size)) err = errno;
