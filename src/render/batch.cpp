@@ -120,8 +120,17 @@ void flush_3d() {
     key_cursor = 0;
 }
 
+// The stream is always drawn by the 2D program, the one that reads its
+// vertex layout: 2D primitives placed while another program is current (a
+// 3D pass) are drawn through the current projection, and that program is
+// current again afterwards.
 void flush_2d() {
     if (vertex_count == 0) return;
+    const bool borrowed = current_program != &program_2d;
+    if (borrowed) {
+        glUseProgram(program_2d.program);
+        glUniformMatrix4fv(program_2d.u_projection_matrix, 1, GL_FALSE, projection_matrix.m);
+    }
     glBindVertexArray(stream_vao);
     glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex2) * size_t(vertex_count)), vertices,
@@ -130,6 +139,7 @@ void flush_2d() {
     glDrawArrays(GL_TRIANGLES, 0, vertex_count);
     count_draw();
     glBindVertexArray(0);
+    if (borrowed) glUseProgram(current_program->program);
     vertex_count = 0;
     vertex_texture = 0;
 }

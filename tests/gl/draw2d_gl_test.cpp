@@ -38,6 +38,21 @@ TEST_F(Draw2dGl, RectAnchors) {
     }
 }
 
+// The same drawing calls work under whichever program is current: a
+// rectangle placed while the 3D colour pass is current shows its colour
+// where that pass's projection puts it, and the pass's own copies still draw.
+TEST_F(Draw2dGl, ARectDrawnUnderThe3dProgramShowsItsColour) {
+    begin_top_down_3d();
+    const Color red = color_rgba(220, 30, 30);
+    set_color(red);
+    draw_rect(4, 4, {0.5f, 0.5f});  // 4 x 4 units around the origin: 108 pixels
+    render_flush();
+    EXPECT_EQ(current_program, &program_3d);
+    EXPECT_EQ(pixel(270, 480), red);
+    EXPECT_EQ(pixel(270 + 50, 480 - 50), red);
+    EXPECT_EQ(pixel(270 + 60, 480), CLEAR);
+}
+
 TEST_F(Draw2dGl, OutlineFillsExactlyTheBorder) {
     translate({10, 10});
     set_color(WHITE);
