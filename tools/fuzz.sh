@@ -4,7 +4,8 @@
 #   bash tools/fuzz.sh [SECONDS] [READER ...]
 #
 # Builds build-fuzz/ with clang (coverage hooks, AddressSanitizer,
-# UndefinedBehaviorSanitizer), then runs each reader's target for SECONDS
+# UndefinedBehaviorSanitizer, and assertions on, so a library's failed
+# assert() is a crash), then runs each reader's target for SECONDS
 # (default 60) on a working copy of its seed corpus from tests/fuzz/corpus/.
 # New interesting inputs stay in build-fuzz/corpus/<reader>/; an input that
 # crashes lands in build-fuzz/findings/<reader>/ and makes the script fail.

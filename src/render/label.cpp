@@ -1,14 +1,34 @@
 // label.cpp: font checking and baking with stb_truetype, label geometry.
 #include "render/label.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+int library_faults;  // stb_truetype assertions that failed in this process
+
+// A failed stb_truetype assertion: a font got past font_check and still broke
+// one of the library's assumptions, which is a fault of the check. Counted in
+// every build (font_library_faults), said once, and fatal without NDEBUG.
+void library_assert_failed(const char* condition, int line) {
+    if (library_faults++ == 0)
+        fprintf(stderr, "font: stb_truetype.h:%d: assertion '%s' failed\n", line, condition);
+#ifndef NDEBUG
+    abort();
+#endif
+}
+
+}  // namespace
+
 // The rasteriser is compiled into this file with internal linkage, so the
-// code that runs is the code the checks below were written against.
+// code that runs is the code the checks below were written against. Its
+// assertions are evaluated in release builds too.
+#define STBTT_assert(x) ((x) ? (void)0 : library_assert_failed(#x, __LINE__))
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -101,6 +121,18 @@ struct Box {
     double extent() const { return fmax(x1 - x0, y1 - y0); }
 };
 
+// The box of the points an outline passes through or bends towards, in
+// font units as stb places them (16-bit, components moved and scaled with
+// its float arithmetic); empty for a glyph without an outline. The curves
+// stay inside it, so the rasteriser's edges do too.
+struct Points {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    bool empty() const { return x0 > x1; }
+    void add(int x, int y) {
+        x0 = x < x0 ? x : x0, y0 = y < y0 ? y : y0, x1 = x > x1 ? x : x1, y1 = y > y1 ? y : y1;
+    }
+};
+
 struct FontScan {
     const uint8_t* data;
     size_t size;
@@ -137,9 +169,14 @@ void glyph_range(FontScan* f, uint16_t glyph, uint32_t* from, uint32_t* to) {
     }
 }
 
+// stb's conversion of a placed component coordinate to 16 bits (toward zero);
+// the caller has checked that it fits.
+int16_t placed(float v) { return int16_t(fminf(fmaxf(v, -32768.0f), 32767.0f)); }
+
 // Checks one glyph as stbtt__GetGlyphShapeTT will walk it; adds its outline
-// points to *points and widens *box by its coordinates.
-bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box) {
+// points to *points, widens *box by its coordinates and *outline by the
+// points its outline is drawn through.
+bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, Points* outline) {
     if (glyph >= f->glyph_total)
         return refuse(f->name, "a composite glyph uses glyph %u, but there are %u", glyph,
                       f->glyph_total);
@@ -211,6 +248,7 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box) {
                 p += 2;
             }
             box->add(xs[i], int16_t(v));
+            outline->add(xs[i], int16_t(v));
         }
         if (r.bad) return refuse(f->name, "glyph %u has outline data past its end", glyph);
     } else if (contours < 0) {
@@ -241,7 +279,8 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box) {
             }
             if (r.bad) return refuse(f->name, "glyph %u has component data past its end", glyph);
             Box sub;
-            if (!scan_glyph(f, component, depth + 1, points, &sub)) return false;
+            Points sub_outline;
+            if (!scan_glyph(f, component, depth + 1, points, &sub, &sub_outline)) return false;
             // stb places each point at (sx * (a x + c y + e), sy * (b x + d y + f))
             // and stores it in 16 bits: every corner of the part must fit.
             const double sx = sqrtf(m[0] * m[0] + m[1] * m[1]);
@@ -257,9 +296,36 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box) {
                     box->add(px, py);
                 }
             }
+            // The part's points, placed as stb places each of them. Every
+            // step of that float arithmetic is monotonic in x and in y, so
+            // the corners of the part's box bound all its placed points.
+            if (!sub_outline.empty()) {
+                const float mx = sqrtf(m[0] * m[0] + m[1] * m[1]);
+                const float my = sqrtf(m[2] * m[2] + m[3] * m[3]);
+                const int ox[2] = {sub_outline.x0, sub_outline.x1};
+                const int oy[2] = {sub_outline.y0, sub_outline.y1};
+                for (int x : ox) {
+                    for (int y : oy) {
+                        const float fx = float(x), fy = float(y);
+                        outline->add(placed(mx * (m[0] * fx + m[2] * fy + m[4])),
+                                     placed(my * (m[1] * fx + m[3] * fy + m[5])));
+                    }
+                }
+            }
             more = flags & (1 << 5);
         }
     }
+    // stb sizes and places a glyph's bitmap by the box in its header, and its
+    // rasteriser counts on every edge lying inside: an edge wholly above a
+    // bitmap whose first row is the baseline fails one of its assertions, and
+    // anything else outside is cut off.
+    if (!outline->empty() &&
+        (outline->x0 < bx0 || outline->y0 < by0 || outline->x1 > bx1 || outline->y1 > by1))
+        return refuse(f->name,
+                      "glyph %u has an outline (x %d to %d, y %d to %d) outside its box "
+                      "(x %d to %d, y %d to %d)",
+                      glyph, outline->x0, outline->x1, outline->y0, outline->y1, bx0, bx1, by0,
+                      by1);
     box->add(bx0, by0);
     box->add(bx1, by1);
     return true;
@@ -436,7 +502,8 @@ bool scan_font(const uint8_t* data, size_t size, const char* name, FontScan* f) 
         f->components = 0;
         int points = 0;
         Box box;
-        if (!scan_glyph(f, uint16_t(glyph), 0, &points, &box)) return false;
+        Points outline;
+        if (!scan_glyph(f, uint16_t(glyph), 0, &points, &box, &outline)) return false;
         f->extents[i] = box.extent();
     }
     return true;
@@ -527,6 +594,8 @@ void font_bitmap_free(FontBitmap* bitmap) {
     free(bitmap->pixels);
     *bitmap = FontBitmap{};
 }
+
+int font_library_faults() { return library_faults; }
 
 namespace {
 

@@ -63,7 +63,9 @@ struct Label {
 // rising, flags and coordinates present, a box that is not inverted) and
 // composites with offset arguments, existing components, at most
 // FONT_COMPONENT_DEPTH_MAX levels and FONT_COMPONENTS_MAX components, at most
-// FONT_GLYPH_POINTS_MAX points and coordinates that fit 16 bits once placed.
+// FONT_GLYPH_POINTS_MAX points and coordinates that fit 16 bits once placed;
+// and every glyph's outline, components placed as stb places them, inside
+// the box in its header (stb sizes the glyph's bitmap by that box).
 // Otherwise one message on stderr naming `name` and what is wrong.
 bool font_check(const uint8_t* data, size_t size, const char* name);
 
@@ -85,6 +87,11 @@ bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int ra
                       int max_side, FontBitmap* out);
 // Frees the bitmap's pixels and zeroes it.
 void font_bitmap_free(FontBitmap* bitmap);
+
+// How many of stb_truetype's own assertions have failed in this process: 0
+// as long as font_check refuses every font the library cannot bake. Counted
+// in release builds too; a build without NDEBUG aborts at the first.
+int font_library_faults();
 
 // A label of "fonts/<font_name>" at `size` pixels, with `text` when not null.
 // The atlas grows up to the driver's largest texture (at most FONT_ATLAS_MAX).

@@ -110,6 +110,7 @@ void fuzz_png(const uint8_t* data, size_t size) {
 
 void fuzz_font(const uint8_t* data, size_t size) {
     if (!font_check(data, size, "fuzz.ttf")) return;
+    const int library_faults = font_library_faults();
     for (int raster : {12, 40}) {
         FontBitmap bitmap{};
         if (font_bake_bitmap(data, size, "fuzz.ttf", raster, 2048, &bitmap)) {
@@ -119,6 +120,9 @@ void fuzz_font(const uint8_t* data, size_t size) {
         }
         font_bitmap_free(&bitmap);
     }
+    // A font the check lets through never trips an assertion of stb_truetype
+    // (counted even where NDEBUG compiles assert() away).
+    require(font_library_faults() == library_faults, "an accepted font failed a library assertion");
 }
 
 void fuzz_wav(const uint8_t* data, size_t size) {

@@ -322,6 +322,7 @@ TEST(FontCheck, ShippedAndTinyFontsBake) {
     fonts.push_back({"tiny.ttf", tiny_font()});
     for (const auto& [name, bytes] : fonts) {
         ASSERT_FALSE(bytes.empty()) << name;
+        const int library_faults = font_library_faults();
         std::string err = stderr_of([&] {
             EXPECT_TRUE(font_check(bytes.data(), bytes.size(), name.c_str())) << name;
             for (int raster : {0, 20, 64}) {
@@ -350,6 +351,7 @@ TEST(FontCheck, ShippedAndTinyFontsBake) {
             }
         });
         EXPECT_EQ(err, "") << name;
+        EXPECT_EQ(font_library_faults(), library_faults) << name;
     }
 }
 
@@ -489,6 +491,14 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
                      b[square + 14] = 0;        // off the curve
                  }),
          "one-point off-curve contour"},
+        {"font_glyph_outline_above_box.ttf",
+         changed(tiny,
+                 [&](Bytes& b) {
+                     put16(b, square + 4, uint16_t(-100));  // box y -100..0: the bitmap's top row
+                     put16(b, square + 8, 0);               // sits on the baseline
+                     put16(b, square + 26, 100);            // and the square rises from y 100
+                 }),
+         "outside its box"},
         {"font_glyph_contour_ends_fall.ttf",
          changed(tiny,
                  [&](Bytes& b) {
@@ -509,6 +519,14 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
                      put16(b, composite + 18, 0x7FFF);  // scale just under 2
                  }),
          "outside 16 bits"},
+        {"font_composite_above_box.ttf",
+         changed(tiny,
+                 [&](Bytes& b) {
+                     put16(b, composite + 4, uint16_t(-100));  // box y -100..0, as above
+                     put16(b, composite + 8, 0);
+                     put16(b, composite + 16, 100);  // the square placed 100 up
+                 }),
+         "outside its box"},
         {"font_composite_past_end.ttf",
          changed(tiny, [](Bytes& b) { put16(b, find_table(b, "loca").offset + 6, 24); }),
          "component data past its end"},
