@@ -88,7 +88,9 @@ void fuzz_obj(const uint8_t* data, size_t size) {
     ObjData obj = obj_parse_bytes(reinterpret_cast<const char*>(data), size, "fuzz.obj");
     require(obj.vertex_count % 3 == 0, "a model with a partial triangle");
     require((obj.vertex_count == 0) == (obj.vertices == nullptr), "vertices without a count");
-    require(std::isfinite(obj.radius) || obj.vertex_count > 0, "radius of an empty model");
+    // The radius reaches the culling test: finite and within the coordinate bound.
+    require(obj.radius >= 0.0f && obj.radius <= 1.7321f * OBJ_COORD_MAX,
+            "a bounding radius out of range");
     obj_free(&obj);
 }
 
