@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "engine/config.h"
-#include "engine/engine.h"
 #include "engine/pool.h"
 #include "engine/rng.h"
 #include "game/progression.h"
@@ -61,7 +60,7 @@ void crowd_the_world() {
     config_clear();
     register_game_config();
     config_load();
-    screen_w = 540, screen_h = 960;
+    game_screen = {540, 960};
     memset(&game, 0, sizeof game);
     rng_seed(1);
     game_create_pools();

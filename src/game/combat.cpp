@@ -10,7 +10,6 @@
 #include "game/enemies.h"
 #include "game/events.h"
 #include "game/player.h"
-#include "game/save.h"
 #include "game/texts.h"
 
 namespace {
@@ -242,10 +241,8 @@ void player_die() {
         p.active = 1;
     });
 
-    if (g.score > g.best_score) {
-        g.best_score = g.score;
-        save_write_best_score();
-    }
+    // Presentation writes the raised best score after this update.
+    if (g.score > g.best_score) g.best_score = g.score;
     set_score_text(GameText::game_over_score);
 }
 

@@ -10,7 +10,7 @@ void bullets_step();
 // count, diamond, particles, release).
 void damage_enemy(Enemy* enemy, float damage);
 
-// Ends the run: slow-down, explosion, best score saved, texts updated.
+// Ends the run: slow-down, explosion, best score raised, texts updated.
 void player_die();
 
 // Step 12: ages, moves and fades the hit particles.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/engine.h"
 #include "engine/rng.h"
 #include "game/combat.h"
 #include "game/events.h"
@@ -228,7 +227,7 @@ void enemies_spawn() {
 
 Enemy* find_nearest_enemy(float* distance) {
     GameState& g = game;
-    float best = screen_w * 0.5f;
+    float best = game_screen.x * 0.5f;
     Enemy* nearest = nullptr;
     for (int i = 0; i < g.enemy_pool.capacity; i++) {
         if (!pool_slot_used(&g.enemy_pool, i)) continue;

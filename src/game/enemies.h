@@ -17,7 +17,7 @@ void enemies_move_and_fire();
 // Step 19.
 void enemies_spawn();
 
-// Step 20, first half: the nearest enemy within screen_w / 2 units (first in
+// Step 20, first half: the nearest enemy within game_screen.x / 2 units (first in
 // slot order on ties), or null; its distance goes to *distance.
 Enemy* find_nearest_enemy(float* distance);
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/rng.h"
 #include "engine/tween.h"
@@ -51,8 +50,8 @@ void spawn_confetti() {
     memset(g.confetti, 0, sizeof g.confetti);
     g.confetti_active = 1;
     for (ConfettiPiece& p : g.confetti) {
-        p.x = rng_float() * screen_w;
-        p.y = rng_float() * screen_h - screen_h;  // start above the top edge
+        p.x = rng_float() * game_screen.x;
+        p.y = rng_float() * game_screen.y - game_screen.y;  // start above the top edge
         p.duration = 2.0f + 2.0f * rng_float();
         p.vx = 100.0f * rng_float() - 50.0f;
         p.vy = 100.0f + 300.0f * rng_float();

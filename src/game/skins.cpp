@@ -1,7 +1,6 @@
 // skins.cpp: the skins popup's timers and button positions.
 #include "game/skins.h"
 
-#include "engine/engine.h"
 
 SkinsPopup skins_popup;
 
@@ -30,7 +29,7 @@ void skins_step(float dt) {
         }
     }
     s.model_highlight_timer += dt;
-    const float cx = screen_w * 0.5f + t.skins_bg_offset_x, cy = screen_h * 0.5f;
+    const float cx = game_screen.x * 0.5f + t.skins_bg_offset_x, cy = game_screen.y * 0.5f;
     const float step = t.skin_model_button_size + t.skin_model_button_spacing;
     for (int m = 0; m < SKIN_MODEL_COUNT; m++)
         s.model_button_centres[m] = {cx - 1.5f * step + m * step, cy - 112.0f};

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 GameState game;
+Vec2 game_screen = {540.0f, 960.0f};
 
 void game_create_pools() {
     struct PoolShape {

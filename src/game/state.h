@@ -256,6 +256,11 @@ struct GameState {
 
 extern GameState game;
 
+// The logical screen size the simulation lays out against (the aim radius,
+// the confetti, the skins buttons, the shape of the view): presentation
+// hands it down before every update. Until then the portrait design size.
+extern Vec2 game_screen;
+
 // Creates the six pools (in the fixed order) when they do not exist yet.
 void game_create_pools();
 // Destroys the six pools in creation order.

@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "engine/engine.h"
 #include "engine/tween.h"
 #include "game/combat.h"
 #include "game/enemies.h"
@@ -87,17 +86,23 @@ float turn_toward(float current, float target, float step) {
     return normalise_once(current);
 }
 
+float view_half_extent() {
+    const Tunables& t = tunables;
+    const float range = shoot_radius_at(game.upgrade_levels[UPGRADE_RANGE]);
+    return t.iso_ortho[0] + (range - t.bullet_shoot_radius) * 0.5f;
+}
+
 void compute_view_rect() {
     GameState& g = game;
     const Tunables& t = tunables;
-    float range = shoot_radius_at(g.upgrade_levels[UPGRADE_RANGE]);
-    float e = t.iso_ortho[0] + (range - t.bullet_shoot_radius) * 0.5f;
+    const float e = view_half_extent();
+    const float w = game_screen.x, h = game_screen.y;
     float half_x, half_z;
-    if (screen_h > screen_w) {
+    if (h > w) {
         half_x = e;
-        half_z = e / screen_w * screen_h * t.frustum_z_scale;
+        half_z = e / w * h * t.frustum_z_scale;
     } else {
-        half_x = e / screen_h * screen_w;
+        half_x = e / h * w;
         half_z = e * t.frustum_z_scale;
     }
     g.view_min_x = g.player_pos.x - half_x;

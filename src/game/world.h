@@ -10,7 +10,13 @@ float heading_of(float dx, float dz);
 // way, stopping on the target; the result is normalised once.
 float turn_toward(float current, float target, float step);
 
-// The ground rectangle the game camera shows, around the player.
+// Half the game camera's shorter side in world units, widened with the
+// shooting range so the turret's reach stays in view. The scene's camera
+// and the simulation's view rectangle both start from it.
+float view_half_extent();
+
+// The ground rectangle the game camera shows, around the player, shaped by
+// game_screen.
 void compute_view_rect();
 
 // Wave heights of the water strip for the real time step dt.

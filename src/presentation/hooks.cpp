@@ -7,6 +7,7 @@
 #include "game/world.h"
 #include "presentation/assets.h"
 #include "presentation/controls.h"
+#include "presentation/save.h"
 #include "presentation/scene.h"
 #include "presentation/screens.h"
 #include "presentation/sounds.h"
@@ -14,8 +15,10 @@
 namespace {
 
 void init_hook() {
-    // The simulation reads the engine's clock and shows its texts on labels.
+    // The simulation reads the engine's clock and the screen's size, and
+    // shows its texts on labels.
     game_clock = engine_time;
+    game_screen = {screen_w, screen_h};
     game_request_interlude = game_on_request_interlude;
     screens_install_text_sink();
     game_init();
@@ -27,9 +30,12 @@ void shutdown_hook() {
     game_shutdown();
 }
 
-// Sounds follow each update: its events are drained in the same frame.
+// A best score the update raised is saved, and its events are drained into
+// sounds, in the same frame.
 void update_hook(float dt) {
+    game_screen = {screen_w, screen_h};
     game_update(dt);
+    save_best_score_if_raised();
     sounds_update(dt);
 }
 

@@ -7,6 +7,7 @@
 #include "game/player.h"
 #include "game/skins.h"
 #include "game/state.h"
+#include "game/world.h"
 #include "presentation/assets.h"
 #include "presentation/hud.h"
 #include "render/gl.h"
@@ -264,8 +265,7 @@ float camera_half_extent() {
     const GameState& g = game;
     const Tunables& t = tunables;
     if (g.skins_open) return t.iso_ortho[0] - skins_eased() * t.skins_camera_zoom;
-    float range = shoot_radius_at(g.upgrade_levels[UPGRADE_RANGE]);
-    return t.iso_ortho[0] + (range - t.bullet_shoot_radius) * 0.5f;
+    return view_half_extent();
 }
 
 Vec2 world_to_screen(Vec3 p) {

@@ -4,7 +4,7 @@
 #include "engine/files.h"
 #include "game/flow.h"
 #include "game/progression.h"
-#include "game/save.h"
+#include "presentation/save.h"
 #include "game/skins.h"
 #include "game/texts.h"
 #include "game/world.h"

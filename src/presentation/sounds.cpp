@@ -2,7 +2,7 @@
 #include "presentation/sounds.h"
 
 #include "engine/engine.h"
-#include "game/save.h"
+#include "presentation/save.h"
 
 namespace {
 

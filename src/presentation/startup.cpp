@@ -14,7 +14,7 @@
 #include "game/events.h"
 #include "game/player.h"
 #include "game/progression.h"
-#include "game/save.h"
+#include "presentation/save.h"
 #include "game/skins.h"
 #include "game/texts.h"
 #include "layout/layout.h"

@@ -11,7 +11,7 @@
 
 #include "audio/wav.h"
 #include "engine/config.h"
-#include "game/save.h"
+#include "presentation/save.h"
 #include "game/skins.h"
 #include "game/state.h"
 #include "game/tunables.h"

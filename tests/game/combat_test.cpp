@@ -489,30 +489,25 @@ TEST_F(CombatTest, DeathSparksTakeTheirDrawsInOrder) {
     EXPECT_TRUE(same_rgb(p.color, {255, 255, 255}));
 }
 
-TEST_F(CombatTest, DeathSavesOnlyABetterScore) {
+// The death raises the best score only past it; writing it is presentation's.
+TEST_F(CombatTest, DeathRaisesOnlyABetterScore) {
     struct Case {
         uint64_t score, best;
         uint64_t best_after;
-        std::string file;
     };
-    const std::string old_file(8, char(0xEE));
     const Case cases[] = {
-        {1200, 1000, 1200, std::string("\xB0\x04\0\0\0\0\0\0", 8)},
-        {5000000000ull, 0, 5000000000ull, std::string("\x00\xF2\x05\x2A\x01\0\0\0", 8)},
-        {1200, 1200, 1200, old_file},
-        {0, 0, 0, old_file},
-        {0, 500, 500, old_file},
+        {1200, 1000, 1200}, {5000000000ull, 0, 5000000000ull}, {1200, 1200, 1200}, {0, 0, 0},
+        {0, 500, 500},
     };
     for (const Case& c : cases) {
-        write_bytes("best_score", old_file);
         game.score = c.score;
         game.best_score = c.best;
         game.game_over = 0;
         player_die();
         EXPECT_EQ(game.best_score, c.best_after) << c.score << " vs " << c.best;
-        EXPECT_EQ(file_bytes("best_score"), c.file) << c.score << " vs " << c.best;
         EXPECT_EQ(texts[GameText::game_over_score], "Score: " + std::to_string(c.score));
     }
+    EXPECT_EQ(file_bytes("best_score"), "<missing>");  // the simulation writes no file
 }
 
 // ---------------------------------------------------------- hit particles

@@ -6,7 +6,6 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/pool.h"
 #include "engine/rng.h"
 #include "game/enemies.h"
@@ -32,20 +31,17 @@ std::vector<float> draws_after(uint32_t seed, int n) {
 // units around him; once grown by the spawn margin it reaches 4.5 units out.
 class EnemiesTest : public SimTest {
 protected:
-    float saved_w = 0, saved_h = 0;
+    Vec2 saved_screen = {};
 
     void SetUp() override {
         SimTest::SetUp();
-        saved_w = screen_w;
-        saved_h = screen_h;
-        screen_w = 540.0f;
-        screen_h = 960.0f;
+        saved_screen = game_screen;
+        game_screen = {540.0f, 960.0f};
         rng_seed(SEED);
         reset_world();
     }
     void TearDown() override {
-        screen_w = saved_w;
-        screen_h = saved_h;
+        game_screen = saved_screen;
         SimTest::TearDown();
     }
 

@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "engine/engine.h"
 #include "game/flow.h"
 #include "game/player.h"
 #include "game/progression.h"

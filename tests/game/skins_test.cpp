@@ -2,7 +2,6 @@
 // it is open.
 #include <sys/stat.h>
 
-#include "engine/engine.h"
 #include "game/skins.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
@@ -13,11 +12,11 @@ namespace {
 
 class SkinsTest : public SimTest {
 protected:
-    float saved_w = 0, saved_h = 0;
+    Vec2 saved_screen = {};
     void SetUp() override {
         SimTest::SetUp();
-        saved_w = screen_w, saved_h = screen_h;
-        screen_w = 540, screen_h = 960;
+        saved_screen = game_screen;
+        game_screen = {540, 960};
         skins_popup = SkinsPopup{};
         tunables.skins_appear_duration = 0.4f;
         tunables.skins_disappear_duration = 0.4f;
@@ -29,7 +28,7 @@ protected:
         skins_popup.appear_timer = 0.4f;
     }
     void TearDown() override {
-        screen_w = saved_w, screen_h = saved_h;
+        game_screen = saved_screen;
         SimTest::TearDown();
     }
 };

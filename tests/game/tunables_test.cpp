@@ -369,7 +369,7 @@ bool view_matrices_finite() {
     const Vec3 focus = g.camera_focus;
     look_at({focus.x - t.light_dir.x, focus.y - t.light_dir.y, focus.z - t.light_dir.z}, focus);
     if (!finite(projection_matrix)) return false;
-    camera_box(camera_half_extent(), t.iso_ortho[1], t.iso_ortho[2], screen_w, screen_h);
+    camera_box(camera_half_extent(), t.iso_ortho[1], t.iso_ortho[2], game_screen.x, game_screen.y);
     Vec3 target = focus;
     if (g.skins_open) target.x += skins_eased() * t.skins_camera_offset_x;
     if (g.camera_shake_timer > 0.0f)
@@ -583,12 +583,12 @@ std::string show(float x) {
 // not land beside the program, where the end-to-end runs read it.
 class TunableRangesTest : public ::testing::Test {
 protected:
-    float saved_w = 0, saved_h = 0;
+    Vec2 saved_screen = {};
     char dir[64] = "/tmp/tunable_ranges_XXXXXX";
     char old_cwd[1024] = "";
     void SetUp() override {
-        saved_w = screen_w, saved_h = screen_h;
-        screen_w = 540.0f, screen_h = 960.0f;
+        saved_screen = game_screen;
+        game_screen = {540.0f, 960.0f};
         ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
         ASSERT_NE(mkdtemp(dir), nullptr);
         ASSERT_EQ(chdir(dir), 0);
@@ -596,7 +596,7 @@ protected:
     void TearDown() override {
         end_world();
         pool_destroy_all();
-        screen_w = saved_w, screen_h = saved_h;
+        game_screen = saved_screen;
         tunables = TUNABLE_DEFAULTS;
         EXPECT_EQ(chdir(old_cwd), 0);
         const std::string cmd = std::string("rm -rf ") + dir;

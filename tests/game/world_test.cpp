@@ -2,7 +2,6 @@
 // the interlude gate and reset_run.
 #include <cmath>
 
-#include "engine/engine.h"
 #include "game/flow.h"
 #include "game/progression.h"
 #include "game/world.h"
@@ -89,16 +88,16 @@ TEST_F(WorldTest, ViewRectangleFollowsScreenShape) {
     struct Case {
         float w, h, half_x, half_z;
     } cases[] = {{540, 960, 10, 10 * 960.0f / 540 * 1.2f}, {960, 540, 10 * 960.0f / 540, 12}};
-    float sw = screen_w, sh = screen_h;
+    const Vec2 saved_screen = game_screen;
     for (const Case& c : cases) {
-        screen_w = c.w, screen_h = c.h;
+        game_screen = {c.w, c.h};
         compute_view_rect();
         EXPECT_NEAR(game.view_min_x, 2 - c.half_x, 1e-4);
         EXPECT_NEAR(game.view_max_x, 2 + c.half_x, 1e-4);
         EXPECT_NEAR(game.view_min_z, 3 - c.half_z, 1e-4);
         EXPECT_NEAR(game.view_max_z, 3 + c.half_z, 1e-4);
     }
-    screen_w = sw, screen_h = sh;
+    game_screen = saved_screen;
 }
 
 TEST_F(WorldTest, WaterHeightsFollowTheWave) {

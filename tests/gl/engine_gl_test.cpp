@@ -227,6 +227,7 @@ TEST_F(EngineGl, MinimisedWindowKeepsTheLastSizeAndDrawsNothing) {
         input_on_framebuffer_size(engine.window, 0, 0);
         EXPECT_EQ(screen_w, float(WINDOW_WIDTH));
         EXPECT_EQ(screen_h, float(WINDOW_HEIGHT));
+        game_screen = {screen_w, screen_h};  // as the game's update hook hands it down
         compute_view_rect();
         for (float v : {game.view_min_x, game.view_max_x, game.view_min_z, game.view_max_z})
             EXPECT_TRUE(std::isfinite(v)) << v;

@@ -7,7 +7,7 @@
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/files.h"
-#include "game/save.h"
+#include "presentation/save.h"
 #include "presentation/sounds.h"
 
 namespace {

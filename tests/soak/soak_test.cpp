@@ -11,7 +11,6 @@
 #include <string>
 
 #include "engine/config.h"
-#include "engine/engine.h"
 #include "engine/pool.h"
 #include "engine/rng.h"
 #include "engine/tween.h"
@@ -100,11 +99,10 @@ void expect_pool_sane(const Pool& p, const char* name) {
 
 TEST(Soak, TwentyMinutesOfBotPlay) {
     load_shipped_config();
-    char dir[] = "/tmp/soak_XXXXXX";  // saves land here
+    char dir[] = "/tmp/soak_XXXXXX";  // a scratch working directory
     ASSERT_NE(mkdtemp(dir), nullptr);
     ASSERT_EQ(chdir(dir), 0);
-    screen_w = 540;
-    screen_h = 960;
+    game_screen = {540, 960};
     memset(&game, 0, sizeof game);
     rng_seed(2026);
     game_create_pools();

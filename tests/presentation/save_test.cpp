@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/paths.h"
-#include "game/save.h"
-#include "sim_fixture.h"
+#include "presentation/save.h"
+#include "game/sim_fixture.h"
 
 namespace {
 
@@ -178,6 +178,33 @@ TEST_F(SaveTest, BestScoreBytesAreLittleEndian) {
     game.best_score = 7;
     save_load_best_score();
     EXPECT_EQ(game.best_score, 0u);
+}
+
+// After an update the best score is written only when the run raised it past
+// what was read or last written, and only once for each raise.
+TEST_F(SaveTest, ARaisedBestScoreIsWrittenOnceAfterTheUpdate) {
+    const std::string old_file(8, char(0xEE));
+    struct Case {
+        uint64_t on_disk, best_after_update;
+        std::string file;
+    } cases[] = {
+        {1000, 1200, std::string("\xB0\x04\0\0\0\0\0\0", 8)},
+        {0, 5000000000ull, std::string("\x00\xF2\x05\x2A\x01\0\0\0", 8)},
+        {1200, 1200, old_file},
+        {0, 0, old_file},
+    };
+    for (const Case& c : cases) {
+        save_reset_for_tests();
+        write_bytes("best_score", std::string(reinterpret_cast<const char*>(&c.on_disk), 8));
+        save_load_best_score();
+        write_bytes("best_score", old_file);  // shows whether a write happens
+        game.best_score = c.best_after_update;
+        save_best_score_if_raised();
+        EXPECT_EQ(file_bytes("best_score"), c.file) << c.on_disk << " -> " << c.best_after_update;
+        write_bytes("best_score", old_file);
+        save_best_score_if_raised();  // the next frame: nothing new
+        EXPECT_EQ(file_bytes("best_score"), old_file);
+    }
 }
 
 TEST_F(SaveTest, WritesReplaceWholeFilesAndFailuresKeepTheOld) {

@@ -1,5 +1,5 @@
 // save.cpp: reading and crash-safe writing of the saved files.
-#include "game/save.h"
+#include "presentation/save.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +25,7 @@ constexpr uint8_t SETTINGS_MUTED = 1;
 constexpr const char TEMP_SUFFIX[] = ".tmp-";
 constexpr const char OLD_TEMP_SUFFIX[] = ".tmp";  // the one fixed name earlier versions used
 uint8_t migration_version;  // 0 until read this run
+uint64_t best_score_on_disk;  // the best score last read or written
 
 // Reads the first `capacity` bytes of a saved file (the rest of a longer
 // file is never read). Returns the bytes read, or -1 when there is no file,
@@ -139,11 +140,12 @@ bool save_load_skin() {
 
 void save_load_best_score() {
     game.best_score = 0;
+    best_score_on_disk = 0;
     uint8_t bytes[8];
     if (read_saved("best_score", bytes, 8) != 8) return;
     uint64_t v = 0;
     for (int i = 7; i >= 0; i--) v = (v << 8) | bytes[i];
-    game.best_score = v;
+    game.best_score = best_score_on_disk = v;
 }
 
 void save_drop_locked_model() {
@@ -164,7 +166,12 @@ bool save_write_skin() {
 bool save_write_best_score() {
     uint8_t bytes[8];
     for (int i = 0; i < 8; i++) bytes[i] = uint8_t(game.best_score >> (8 * i));
+    best_score_on_disk = game.best_score;
     return save_write_file("best_score", bytes, 8);
+}
+
+void save_best_score_if_raised() {
+    if (game.best_score > best_score_on_disk) save_write_best_score();
 }
 
 bool save_write_muted(bool muted) {
@@ -173,4 +180,7 @@ bool save_write_muted(bool muted) {
 }
 
 // Lets tests start over as if the program had just started.
-void save_reset_for_tests() { migration_version = 0; }
+void save_reset_for_tests() {
+    migration_version = 0;
+    best_score_on_disk = 0;
+}

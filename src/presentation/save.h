@@ -1,4 +1,4 @@
-// save.h: the saved files: "migration_id" (1 byte, always 1), "skin"
+// save.h: the player's progress on disk, the saved files: "migration_id" (1 byte, always 1), "skin"
 // (model, colour), "best_score" (8 bytes little-endian) and "settings" (1
 // byte: 1 = sound muted, 0 = sound on).
 //
@@ -42,6 +42,12 @@ bool save_load_muted();
 bool save_write_skin();
 bool save_write_best_score();
 bool save_write_muted(bool muted);
+
+// After each update: writes "best_score" when the run raised game.best_score
+// past the value last read or written (a death with a new best), in the
+// same frame. A failed write is said once and not tried again for that
+// value.
+void save_best_score_if_raised();
 
 // Writes `size` bytes to `name` in the save directory, crash-safely, making
 // the directory first when it does not exist yet.
