@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "game/state.h"
 #include "game/tunables.h"
 #include "harness/crowd.h"
@@ -78,8 +79,8 @@ FrameCost run_frames(double* now) {
     double c1 = cpu_seconds();
     for (int i = 0; i < FRAMES; i++) {
         *now += 1.0 / 60.0;
-        engine_frame_at(*now);
-        engine_present();
+        platform_frame_at(*now);
+        platform_present();
     }
     glFinish();
     return {since(t1) / FRAMES, (cpu_seconds() - c1) / FRAMES, render_last_frame_draw_calls()};
@@ -89,19 +90,19 @@ FrameCost run_frames(double* now) {
 // is left running when `keep` is set.
 double game_start_up(bool keep) {
     auto t0 = Clock::now();
-    bool started = engine_start(&game_hooks);
+    bool started = platform_start(&game_hooks);
     for (int attempt = 0; attempt < 5 && !started; attempt++) {
         usleep(200 * 1000);
         t0 = Clock::now();
-        started = engine_start(&game_hooks);
+        started = platform_start(&game_hooks);
     }
     if (!started) return -1.0;
     glfwSwapInterval(0);  // measure the work, not the display's pace
-    engine_frame();
-    engine_present();
+    platform_frame();
+    platform_present();
     glFinish();
     double t = since(t0);
-    if (!keep) engine_stop();
+    if (!keep) platform_stop();
     return t;
 }
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     }
     const double bare_first = median5(bare_firsts), game_first = median5(game_firsts);
     if (start_up_only) {
-        engine_stop();
+        platform_stop();
         remove_save_dir(save_dir);
         printf("start-up to first presented frame, median of 5: bare %.1fms, game %.1fms\n",
                bare_first * 1e3, game_first * 1e3);
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     printf("crowd: enemies %d, bullets %d, hit particles %d, confetti %s\n", game.enemy_pool.count,
            game.bullet_pool.count, game.hit_particles_live, game.confetti_active ? "on" : "off");
     memcpy(assets.enemy_meshes, enemy_meshes, sizeof enemy_meshes);
-    engine_stop();
+    platform_stop();
     remove_save_dir(save_dir);
 
     printf("%-44s %10s %12s %10s %8s\n", "", "bare", "empty field", "crowded", "ratio");

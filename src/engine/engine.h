@@ -1,14 +1,13 @@
-// engine.h: the program's spine: start-up, the frame loop, teardown.
-//
-// engine_run does everything; the step functions below it let a test harness
-// drive the same engine frame by frame with a clock of its own.
+// engine.h: the engine's state for the running program: the hook table, the
+// frame's timing and flags, the logical screen size, the [main] settings,
+// start options, and the choices made before a window exists (where the
+// data and saves lie, how many samples to ask of the window). No GL and no
+// window library: the platform layer (platform/) owns the window and the
+// frame loop, and fills this in.
 #pragma once
 #include <cstdint>
 
 #include "engine/hooks.h"
-
-struct GLFWwindow;
-struct Label;
 
 constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
@@ -24,12 +23,12 @@ constexpr int32_t MSAA_AUTO = -1;
 constexpr int32_t MSAA_HARDWARE_SAMPLES = 4;
 constexpr int32_t MSAA_FROM_CONFIG = -2;  // engine_start_msaa_samples: use the file's value
 
-// Logical screen size (framebuffer divided by content_scale when scaled).
+// Logical screen size (framebuffer divided by content_scale when scaled),
+// kept by the platform layer as the window changes.
 extern float screen_w, screen_h;
 extern float content_scale;
 
 struct EngineState {
-    GLFWwindow* window;
     const AppHooks* hooks;
     bool scaled;                // content_scale != 1
     double last_frame_time;     // seconds since start-up
@@ -47,59 +46,47 @@ struct EngineState {
     int32_t sound_volume;       // 0..SOUND_VOLUME_MAX, percent of full loudness
     int32_t msaa_samples;       // [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8
     int32_t msaa_samples_used;  // samples per pixel the window got (GL_SAMPLES); 0 = none
-    Label* fps_label;
-    char title[128];            // last title set on the window
+    char title[128];            // the window's title (with the frame rate once a second)
 };
 extern EngineState engine;
 
-// Runs the whole program; 0 on a normal end, 1 when start-up fails.
-int engine_run(const AppHooks* hooks);
+// The state of a program just started, with these hooks (null: none).
+void engine_reset(const AppHooks* hooks);
 
-// Start-up up to the main loop (data and save directories, config, window,
-// GL, init, clock reset). The config is read before the window opens, since
-// msaa_samples shapes its framebuffer. False when no data directory is found
-// (before any window opens) or when the window, the context or a shader
-// cannot be made; everything made so far is torn down again.
-bool engine_start(const AppHooks* hooks);
+// After teardown or a failed start: no hooks are called any more.
+void engine_drop_hooks();
+
+// Finds the data (the program's own directory, else ../share/torvane beside
+// it) and makes it the working directory, so every relative asset path
+// resolves there; then chooses where saved files go (engine_start_save_dir
+// when set). False, with one message, when there is no data.
+bool engine_enter_data_dir();
 
 // Registers section "main" of config.txt, its variables set to their built-in
-// values (engine_start calls it before the game's registration), and the
+// values (start-up calls it before the game's registration), and the
 // post-load check that holds sound_volume within 0..SOUND_VOLUME_MAX and
 // msaa_samples to one of its values (one stderr line for each it changes).
 void engine_register_config();
 
-// One frame at the clock's current time, or at a given time in seconds since
-// start-up (the harness steps a clock of its own).
-void engine_frame();
-void engine_frame_at(double now);
-
-void engine_present();
-
-// False once Q was pressed or the window was asked to close.
-bool engine_running();
-
-// Teardown: shutdown hook, registry, GL objects, pools, window library.
-void engine_stop();
-
-// Seed of the random generator for the next engine_start; 0 (the default)
-// seeds from the calendar time. Tests set it to get the same world twice.
+// Seed of the random generator for the next start; 0 (the default) seeds
+// from the calendar time. Tests set it to get the same world twice.
 extern uint32_t engine_start_seed;
 
-// Save directory for the next engine_start in place of the one chosen from
-// where the data lies (tests point it at a temporary directory, so a test
-// never touches a player's saved files); null (the default) chooses.
+// Save directory for the next start in place of the one chosen from where
+// the data lies (tests point it at a temporary directory, so a test never
+// touches a player's saved files); null (the default) chooses.
 extern const char* engine_start_save_dir;
 
 // Start in fullscreen mode, as Alt+Enter would switch to (--fullscreen);
 // false (the default) starts in a window.
 extern bool engine_start_fullscreen;
 
-// Samples per pixel asked of the next engine_start's window in place of
-// [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8; MSAA_FROM_CONFIG (the
-// default) reads the file. Tests force a count with it.
+// Samples per pixel asked of the next start's window in place of [main]
+// msaa_samples: MSAA_AUTO, 0, 2, 4 or 8; MSAA_FROM_CONFIG (the default)
+// reads the file. Tests force a count with it.
 extern int32_t engine_start_msaa_samples;
 
-// Seconds since start-up on the monotonic clock.
+// Seconds since start-up on the monotonic clock (engine_reset restarts it).
 double engine_time();
 
 // --- choosing the anti-aliasing (no window needed) ---
@@ -114,6 +101,10 @@ int32_t engine_msaa_auto_samples(const char* gl_renderer);
 
 // True for the values [main] msaa_samples takes: MSAA_AUTO, 0, 2, 4, 8.
 bool engine_msaa_valid(int32_t samples);
+
+// The samples to ask of a window: the test's override, else the file's;
+// MSAA_AUTO for anything else.
+int32_t engine_msaa_asked();
 
 // The count asked after `samples` is refused: 8 -> 4 -> 2 -> 0 (0 stays 0).
 int32_t engine_msaa_next_lower(int32_t samples);

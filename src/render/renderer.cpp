@@ -213,7 +213,14 @@ static void build_meshes() {
     cube_mesh = make_mesh(&mesh_buffers[3], &cube[0].x, sizeof cube, true);
 }
 
+namespace {
+bool context_ready;  // between renderer_init and renderer_shutdown
+}  // namespace
+
+bool renderer_ready() { return context_ready; }
+
 bool renderer_init() {
+    context_ready = true;
     bool ok = build_program(&program_2d, "2d_vertex.c", "2d_fragment.c", UNIFORMS_2D,
                             int(std::size(UNIFORMS_2D)));
     int all[UNIFORM_COUNT];
@@ -234,6 +241,7 @@ bool renderer_init() {
 }
 
 void renderer_shutdown() {
+    context_ready = false;
     batch_shutdown();
     uint32_t* vaos[4] = {&unit_quad, &centered_quad, &plane_mesh, &cube_mesh};
     for (uint32_t* vao : vaos) {

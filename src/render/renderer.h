@@ -65,6 +65,10 @@ bool renderer_init();
 // Deletes the built-in meshes, then each program's shaders and the program.
 void renderer_shutdown();
 
+// True between renderer_init and renderer_shutdown: a GL context is current
+// and may be asked (a reader run without a window gets false).
+bool renderer_ready();
+
 // Compiles shaders/<name> into `shader`, "#version 300 es" first, then
 // `defines` (lines of a variant) when given. False, with a message, when the
 // file is missing or does not compile.

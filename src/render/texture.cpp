@@ -12,6 +12,7 @@
 #include "engine/pool.h"
 #include "render/batch.h"
 #include "render/gl.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -203,8 +204,7 @@ void png_free(DecodedImage* image) {
 }
 
 int texture_max_side() {
-    // The engine's window holds the current context once it is up.
-    if (!engine.window || !glad_glGetIntegerv) return TEXTURE_SIDE_NO_GL;
+    if (!renderer_ready() || !glad_glGetIntegerv) return TEXTURE_SIDE_NO_GL;
     GLint side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
     if (side <= 0) return TEXTURE_SIDE_NO_GL;

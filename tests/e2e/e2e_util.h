@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "engine/rng.h"
 #include "game/state.h"
 #include "harness/harness.h"

@@ -197,7 +197,7 @@ TEST_F(ScreensE2e, SkinsScreenKeepsTankPerksAndPanelApart) {
     constexpr float GAP = 4.0f;  // logical pixels kept clear between them
     for (const auto& [w, h] : {std::pair{540, 960}, std::pair{960, 540}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        glfwSetWindowSize(engine.window, w, h);
+        glfwSetWindowSize(platform_window, w, h);
         frames(3);
         ASSERT_EQ(screen_w, float(w));
         ASSERT_EQ(screen_h, float(h));
@@ -231,7 +231,7 @@ TEST_F(ScreensE2e, SkinsScreenKeepsTankPerksAndPanelApart) {
         harness_click(2, 2);  // outside the panel: back to the lobby
         ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));
     }
-    glfwSetWindowSize(engine.window, WINDOW_WIDTH, WINDOW_HEIGHT);
+    glfwSetWindowSize(platform_window, WINDOW_WIDTH, WINDOW_HEIGHT);
     frames(2);
 }
 

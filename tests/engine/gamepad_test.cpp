@@ -12,7 +12,7 @@
 #include "../game/sim_fixture.h"
 #include "engine/engine.h"
 #include "engine/gamepad.h"
-#include "engine/input.h"
+#include "platform/input.h"
 #include "game/player.h"
 
 namespace {

@@ -9,7 +9,8 @@
 
 #include "engine/config.h"
 #include "engine/engine.h"
-#include "engine/input.h"
+#include "platform/platform.h"
+#include "platform/input.h"
 #include "engine/tween.h"
 #include "game/state.h"
 #include "game/tunables.h"
@@ -135,7 +136,7 @@ TEST_F(EngineGl, PFreezesUpdateAndTweensWhileDrawingGoesOn) {
 TEST_F(EngineGl, QEndsTheLoopWithoutAnotherUpdate) {
     harness_frames(1);
     harness_key(GLFW_KEY_Q, GLFW_PRESS, GLFW_MOD_CONTROL);  // modifiers are not looked at
-    EXPECT_FALSE(engine_running());
+    EXPECT_FALSE(platform_running());
     harness_frames(1);
     EXPECT_EQ(rec.dts.size(), 1u);
     EXPECT_EQ(rec.renders, 1);
@@ -153,7 +154,7 @@ TEST_F(EngineGl, KeysReachTheGameAsKeyCodes) {
 }
 
 TEST_F(EngineGl, AltEnterTogglesFullscreenAndOnlyTheReleaseIsSeen) {
-    GLFWwindow* w = engine.window;
+    GLFWwindow* w = platform_window;
     int x0, y0;
     glfwGetWindowPos(w, &x0, &y0);
     harness_key(GLFW_KEY_ENTER, GLFW_PRESS, GLFW_MOD_ALT);
@@ -191,7 +192,7 @@ TEST_F(EngineGl, PointerButtonsAndMoves) {
 
 TEST_F(EngineGl, ContentScaleGivesLogicalUnitsForDrawingAndPointer) {
     // As if the window moved to a display with content scale 1.25.
-    input_on_content_scale(engine.window, 1.25f, 1.25f);
+    input_on_content_scale(platform_window, 1.25f, 1.25f);
     EXPECT_FLOAT_EQ(screen_w, WINDOW_WIDTH / 1.25f);
     EXPECT_FLOAT_EQ(screen_h, WINDOW_HEIGHT / 1.25f);
     EXPECT_EQ(rec.calls.back(), "resize");
@@ -207,7 +208,7 @@ TEST_F(EngineGl, ContentScaleGivesLogicalUnitsForDrawingAndPointer) {
     EXPECT_FLOAT_EQ(rec.downs[0].y, 160);
     EXPECT_FLOAT_EQ(rec.moves.back().x, 80);
 
-    input_on_content_scale(engine.window, 1.0f, 1.0f);
+    input_on_content_scale(platform_window, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(screen_w, WINDOW_WIDTH);
 }
 
@@ -224,7 +225,7 @@ TEST_F(EngineGl, MinimisedWindowKeepsTheLastSizeAndDrawsNothing) {
     // size falls back to the window's own.
     for (float before : {float(WINDOW_WIDTH), 0.0f}) {
         screen_w = before, screen_h = before ? float(WINDOW_HEIGHT) : 0.0f;
-        input_on_framebuffer_size(engine.window, 0, 0);
+        input_on_framebuffer_size(platform_window, 0, 0);
         EXPECT_EQ(screen_w, float(WINDOW_WIDTH));
         EXPECT_EQ(screen_h, float(WINDOW_HEIGHT));
         game_screen = {screen_w, screen_h};  // as the game's update hook hands it down
@@ -239,7 +240,7 @@ TEST_F(EngineGl, MinimisedWindowKeepsTheLastSizeAndDrawsNothing) {
     EXPECT_EQ(rec.dts.size(), updates + 3);  // the simulation goes on
 
     // Restored: drawing and resizes resume.
-    input_on_framebuffer_size(engine.window, WINDOW_WIDTH, WINDOW_HEIGHT);
+    input_on_framebuffer_size(platform_window, WINDOW_WIDTH, WINDOW_HEIGHT);
     EXPECT_EQ(rec.calls.back(), "resize");
     harness_frames(1);
     EXPECT_EQ(rec.renders, renders + 1);

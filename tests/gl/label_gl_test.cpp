@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "gl/gl_test_util.h"
+#include "platform/frame.h"
 #include "render/label.h"
 #include "render/texture.h"
 
@@ -223,16 +224,16 @@ AppHooks fps_on_hooks() {
 
 TEST(FpsLabel, ShownBottomRightOnlyWhenEnabled) {
     ASSERT_TRUE(harness_start(nullptr));
-    EXPECT_EQ(engine.fps_label, nullptr);  // off in the shipped config: no font baked
+    EXPECT_EQ(frame_fps_label(), nullptr);  // off in the shipped config: no font baked
     EXPECT_EQ(label_count(), 0);
     harness_stop();
 
     const AppHooks hooks = fps_on_hooks();
     ASSERT_TRUE(harness_start(&hooks));
-    ASSERT_NE(engine.fps_label, nullptr);
+    ASSERT_NE(frame_fps_label(), nullptr);
     engine.fps_color = {255, 255, 255};
     harness_frames(4, 0.25f);
-    EXPECT_STREQ(engine.fps_label->text, "FPS: 4|4|4");
+    EXPECT_STREQ(frame_fps_label()->text, "FPS: 4|4|4");
     Box b = ink_box();
     EXPECT_LE(b.x1, WINDOW_WIDTH - 10);
     EXPECT_GT(b.x1, WINDOW_WIDTH - 14);

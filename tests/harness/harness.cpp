@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/input.h"
+#include "platform/platform.h"
+#include "platform/input.h"
 #include "render/renderer.h"
 
 static double harness_clock;  // seconds since start-up, advanced by fixed steps
@@ -73,7 +74,7 @@ bool harness_start(const AppHooks* hooks) {
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; attempt++) {
         if (attempt > 0) usleep(200 * 1000);
-        started = engine_start(hooks);
+        started = platform_start(hooks);
     }
     if (!started) return false;
     // Restart the engine's clock at 0 so fixed steps such as 0.25 s add up
@@ -87,10 +88,10 @@ bool harness_start(const AppHooks* hooks) {
 // Each frame is presented just before the next one is drawn, so after the
 // call the back buffer still holds the last frame for pixel reads.
 void harness_frames(int n, float dt) {
-    for (int i = 0; i < n && engine_running(); i++) {
-        if (frame_pending) engine_present();
+    for (int i = 0; i < n && platform_running(); i++) {
+        if (frame_pending) platform_present();
         harness_clock += dt;
-        engine_frame_at(harness_clock);
+        platform_frame_at(harness_clock);
         frame_pending = true;
     }
 }
@@ -98,7 +99,7 @@ void harness_frames(int n, float dt) {
 void harness_wait(double seconds) { harness_clock += seconds; }
 
 void harness_key(int glfw_key, int action, int mods) {
-    input_on_key(engine.window, glfw_key, 0, action, mods);
+    input_on_key(platform_window, glfw_key, 0, action, mods);
 }
 
 void harness_press_key(int glfw_key, int mods) {
@@ -109,11 +110,11 @@ void harness_press_key(int glfw_key, int mods) {
 void harness_mouse_move(double x, double y) {
     pointer_x = x;
     pointer_y = y;
-    input_on_cursor_pos(engine.window, x, y);
+    input_on_cursor_pos(platform_window, x, y);
 }
 
 void harness_mouse_button(int button, int action) {
-    input_on_mouse_button(engine.window, button, action, 0);
+    input_on_mouse_button(platform_window, button, action, 0);
 }
 
 void harness_click(double x, double y, int button) {
@@ -124,12 +125,12 @@ void harness_click(double x, double y, int button) {
 
 void harness_read_pixel(int x, int y, uint8_t rgba[4]) {
     int w = 0, h = 0;
-    glfwGetFramebufferSize(engine.window, &w, &h);
+    glfwGetFramebufferSize(platform_window, &w, &h);
     renderer_read_pixels(x, h - 1 - y, 1, 1, rgba);
 }
 
 std::vector<uint8_t> harness_read_frame(int* w, int* h) {
-    glfwGetFramebufferSize(engine.window, w, h);
+    glfwGetFramebufferSize(platform_window, w, h);
     std::vector<uint8_t> pixels(size_t(*w) * *h * 4);
     renderer_read_pixels(0, 0, *w, *h, pixels.data());
     // GL rows run bottom-up.
@@ -146,7 +147,7 @@ bool harness_write_png(const char* path, int w, int h, int comp, const uint8_t* 
 
 bool harness_save_png(const char* path) {
     int w = 0, h = 0;
-    glfwGetFramebufferSize(engine.window, &w, &h);
+    glfwGetFramebufferSize(platform_window, &w, &h);
     std::vector<uint8_t> pixels(size_t(w) * h * 4);
     renderer_read_pixels(0, 0, w, h, pixels.data());
     // GL rows run bottom-up; PNG rows top-down.
@@ -158,6 +159,6 @@ bool harness_save_png(const char* path) {
 
 void harness_stop() {
     frame_pending = false;
-    engine_stop();
+    platform_stop();
     input_set_cursor_query(nullptr);
 }

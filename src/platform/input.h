@@ -1,4 +1,4 @@
-// input.h: the window callbacks: keys to KeyCodes, the engine's own keys
+// input.h: the desktop window's callbacks: keys to KeyCodes, the engine's own keys
 // (Q quit, P pause, Alt+Enter fullscreen), pointer events in logical units,
 // and keeping the viewport and logical size in step with the framebuffer.
 #pragma once

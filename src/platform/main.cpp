@@ -1,8 +1,9 @@
-// main.cpp: the program entry: read the options, then run the engine with
-// the game's hooks.
+// main.cpp: the program entry: read the options, then run the desktop
+// program with the game's hooks.
 #include "engine/command_line.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
+#include "platform/platform.h"
 #include "presentation/hooks.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
         return command_line_answer(command, dir, stdout, stderr);
     }
     engine_start_fullscreen = command.fullscreen;
-    return engine_run(&game_hooks);
+    return platform_run(&game_hooks);
 }

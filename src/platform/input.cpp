@@ -1,5 +1,5 @@
 // input.cpp: window callbacks, the gamepad poll and the fullscreen toggle.
-#include "engine/input.h"
+#include "platform/input.h"
 
 #include <GLFW/glfw3.h>
 

@@ -1,0 +1,165 @@
+// desktop.cpp: the GLFW window and its context, and the desktop frame loop.
+#include "platform/platform.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "platform/frame.h"
+#include "platform/input.h"
+#include "render/renderer.h"
+
+GLFWwindow* platform_window;
+
+namespace {
+
+void glfw_error(int code, const char* description) {
+    fprintf(stderr, "glfw: error %d: %s\n", code, description);
+}
+
+void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
+
+bool gl_entry_points_missing;  // the last window's context lacked GL ES 3.0 entry points
+
+// engine_msaa_open's attempt: makes the (hidden) window asking `samples` per
+// pixel, makes its context current and loads GL. A refused window with
+// samples says nothing: the fallback says it once.
+int32_t attempt_window(int32_t samples) {
+    glfwWindowHint(GLFW_SAMPLES, samples);
+    glfwSetErrorCallback(samples > 0 ? nullptr : glfw_error);
+    platform_window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE, nullptr, nullptr);
+    glfwSetErrorCallback(glfw_error);
+    if (!platform_window) return -1;
+    glfwMakeContextCurrent(platform_window);
+    gl_entry_points_missing = !renderer_load_gl(gl_proc);
+    if (gl_entry_points_missing) {
+        glfwDestroyWindow(platform_window);
+        platform_window = nullptr;
+        return -1;
+    }
+    return renderer_samples();
+}
+
+// Opens the window with its anti-aliasing settled and GL loaded; false, with
+// a message, when there is no window or no GL ES 3.0.
+bool open_window() {
+    // Hidden until its framebuffer is settled, so a window made a second time
+    // never flashes on screen.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    int32_t asked = engine_msaa_asked();
+    int32_t used = -1;
+    if (asked == MSAA_AUTO) {
+        // The renderer is known only once a context exists. A software one
+        // keeps this first window (multisampling there costs more than it
+        // shows); a graphics card gets a window made again with samples,
+        // before any shader or texture exists in this context.
+        used = attempt_window(0);
+        if (used >= 0) {
+            asked = engine_msaa_auto_samples(renderer_gl_name());
+            if (asked > 0) {
+                glfwDestroyWindow(platform_window);
+                platform_window = nullptr;
+                used = engine_msaa_open(asked, attempt_window);
+            }
+        }
+    } else {
+        used = engine_msaa_open(asked, attempt_window);
+    }
+    if (used < 0) {
+        if (gl_entry_points_missing)
+            fprintf(stderr, "engine: cannot load the OpenGL ES 3.0 entry points\n");
+        else
+            fprintf(stderr, "engine: cannot create a %dx%d window with an OpenGL ES 3.0 context\n",
+                    WINDOW_WIDTH, WINDOW_HEIGHT);
+        return false;
+    }
+    engine.msaa_samples_used = used;
+    glfwShowWindow(platform_window);
+    return true;
+}
+
+// The window library, the window, its content scale and callbacks, and the
+// renderer in its context. False (with everything undone) when any fails.
+bool open_desktop() {
+    glfwSetErrorCallback(glfw_error);
+    if (!glfwInit()) {
+        fprintf(stderr, "engine: cannot initialise the window library (no display?)\n");
+        return false;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    if (!open_window()) {
+        glfwTerminate();
+        return false;
+    }
+
+    float xscale = 1.0f, yscale = 1.0f;
+    glfwGetWindowContentScale(platform_window, &xscale, &yscale);
+    content_scale = xscale;
+    engine.scaled = xscale != 1.0f;
+
+    input_install(platform_window);
+    // Made windowed first, so Alt+Enter later returns to this window's size.
+    if (engine_start_fullscreen) input_toggle_fullscreen(platform_window);
+    glfwSwapInterval(1);
+
+    if (!frame_start_renderer()) {
+        glfwTerminate();
+        platform_window = nullptr;
+        return false;
+    }
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(platform_window, &w, &h);
+    input_apply_framebuffer_size(w, h);
+    return true;
+}
+
+}  // namespace
+
+bool platform_start(const AppHooks* hooks) {
+    if (!frame_start_before_window(hooks)) return false;
+    if (!open_desktop()) {
+        platform_window = nullptr;
+        frame_abandon();
+        return false;
+    }
+    glfwSwapBuffers(platform_window);
+    frame_start_game();
+    glfwSwapBuffers(platform_window);
+    return true;
+}
+
+void platform_frame_at(double now) {
+    if (frame_clock(now)) glfwSetWindowTitle(platform_window, engine.title);
+    glfwPollEvents();
+    input_poll_gamepad(platform_window);
+    frame_run();
+}
+
+void platform_frame() { platform_frame_at(engine_time()); }
+
+void platform_present() { glfwSwapBuffers(platform_window); }
+
+bool platform_running() {
+    return platform_window && !engine.quit_requested && !glfwWindowShouldClose(platform_window);
+}
+
+void platform_stop() {
+    if (!platform_window) return;
+    frame_stop();
+    glfwTerminate();
+    platform_window = nullptr;
+}
+
+int platform_run(const AppHooks* hooks) {
+    if (!platform_start(hooks)) return 1;
+    while (platform_running()) {
+        platform_frame();
+        platform_present();
+    }
+    platform_stop();
+    return 0;
+}
