@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/state.h"
+#include "render/mesh.h"
 
 struct Texture;
 struct Sprite;
@@ -60,8 +61,7 @@ struct GameAssets {
     Layout* skins_button_layout;
     Layout* skins_locked_layout;
 
-    uint32_t water_vao;
-    uint32_t water_vbo;
+    DynamicMesh water;  // the water strip, its waves moved every frame
     bool skin_file_found;  // a "skin" file was read at start-up
 };
 

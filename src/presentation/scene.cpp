@@ -10,7 +10,6 @@
 #include "game/world.h"
 #include "presentation/assets.h"
 #include "presentation/hud.h"
-#include "render/gl.h"
 #include "render/mesh.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -59,10 +58,8 @@ void draw_static_world(ScenePass pass) {
                      g.view_min_z <= hh && hh <= g.view_max_z;
         if ((west || south) && g.water_vertex_count > 0) {
             set_color(color_of(t.bg_color, 255));
-            glBindBuffer(GL_ARRAY_BUFFER, assets.water_vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(12 * g.water_vertex_count), g.water_vertices,
-                         GL_DYNAMIC_DRAW);
-            draw_triangles(assets.water_vao, int(g.water_vertex_count));
+            dynamic_mesh_update(&assets.water, g.water_vertices);
+            draw_triangles(assets.water.vao, int(assets.water.vertex_count));
             set_color(WHITE);
         }
 

@@ -21,7 +21,6 @@
 #include "presentation/assets.h"
 #include "presentation/screens.h"
 #include "render/draw2d.h"
-#include "render/gl.h"
 #include "render/label.h"
 #include "render/mesh.h"
 #include "render/passes.h"
@@ -216,15 +215,7 @@ void game_init() {
     screens_init_lobby_labels();                                         // 25
 
     build_water_vertices();                                              // 26
-    glGenVertexArrays(1, &assets.water_vao);
-    glBindVertexArray(assets.water_vao);
-    glGenBuffers(1, &assets.water_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, assets.water_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.water_vertex_count) * 12, g.water_vertices,
-                 GL_DYNAMIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, (void*)0);
-    glEnableVertexAttribArray(0);
-    glBindVertexArray(0);
+    dynamic_mesh_create(&assets.water, g.water_vertices, g.water_vertex_count);
 
     g.in_lobby = 1;                                                      // 27
 }
@@ -266,8 +257,7 @@ void game_shutdown() {
     free(g.water_vertices);                                              // 9
     g.water_vertices = nullptr;
     g.water_vertex_count = 0;
-    glDeleteBuffers(1, &assets.water_vbo);
-    glDeleteVertexArrays(1, &assets.water_vao);
+    dynamic_mesh_free(&assets.water);
     shadow_map_destroy();                                                // 10
     config_remove_hook(derive_config);                                   // 11
     game_text_sink = nullptr;

@@ -272,3 +272,26 @@ void draw_mesh(const Mesh* mesh) {
 }
 
 int mesh_count() { return mesh_pool.count; }
+
+void dynamic_mesh_create(DynamicMesh* mesh, const float* positions, uint32_t vertex_count) {
+    mesh->vertex_count = vertex_count;
+    glGenVertexArrays(1, &mesh->vao);
+    glBindVertexArray(mesh->vao);
+    glGenBuffers(1, &mesh->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertex_count) * 12, positions, GL_DYNAMIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, (void*)0);
+    glEnableVertexAttribArray(0);
+    glBindVertexArray(0);
+}
+
+void dynamic_mesh_update(DynamicMesh* mesh, const float* positions) {
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(12 * mesh->vertex_count), positions, GL_DYNAMIC_DRAW);
+}
+
+void dynamic_mesh_free(DynamicMesh* mesh) {
+    glDeleteBuffers(1, &mesh->vbo);
+    glDeleteVertexArrays(1, &mesh->vao);
+    *mesh = DynamicMesh{};
+}
