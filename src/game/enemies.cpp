@@ -11,7 +11,7 @@
 #include "game/combat.h"
 #include "game/events.h"
 #include "game/player.h"
-#include "game/world.h"
+#include "game/heading.h"
 
 namespace {
 

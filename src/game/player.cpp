@@ -9,7 +9,7 @@
 
 #include "engine/gamepad.h"
 #include "game/events.h"
-#include "game/world.h"
+#include "game/heading.h"
 
 namespace {
 

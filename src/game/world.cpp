@@ -12,6 +12,7 @@
 #include "game/enemies.h"
 #include "game/events.h"
 #include "game/flow.h"
+#include "game/heading.h"
 #include "game/pickups.h"
 #include "game/player.h"
 #include "game/progression.h"
@@ -22,12 +23,6 @@
 namespace {
 
 constexpr float LOBBY_TURRET_SPIN = 45.0f;  // degrees per second
-
-float normalise_once(float a) {
-    if (a < -180.0f) return a + 360.0f;
-    if (a > 180.0f) return a - 360.0f;
-    return a;
-}
 
 // Time scale step 1: the slow-motion ramp after a level-up choice or a blast.
 void scale_for_slow_motion(float dt) {
@@ -71,20 +66,6 @@ void lobby_animation(float dt) {
 }
 
 }  // namespace
-
-float heading_of(float dx, float dz) {
-    float h = float(std::atan2(dz, dx) * 180.0 / M_PI) - 180.0f;
-    return normalise_once(h);
-}
-
-float turn_toward(float current, float target, float step) {
-    float t = target;
-    if (t - current < -180.0f) t += 360.0f;
-    if (t - current > 180.0f) t -= 360.0f;
-    if (t > current) current = std::min(current + step, t);
-    else current = std::max(current - step, t);
-    return normalise_once(current);
-}
 
 float view_half_extent() {
     const Tunables& t = tunables;

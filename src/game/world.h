@@ -3,13 +3,6 @@
 #pragma once
 #include "game/state.h"
 
-// atan2(dz, dx) in degrees minus 180, normalised once into [-180, 180].
-float heading_of(float dx, float dz);
-
-// Turns `current` toward `target` by at most `step` degrees along the short
-// way, stopping on the target; the result is normalised once.
-float turn_toward(float current, float target, float step);
-
 // Half the game camera's shorter side in world units, widened with the
 // shooting range so the turret's reach stays in view. The scene's camera
 // and the simulation's view rectangle both start from it.

@@ -8,6 +8,7 @@
 
 #include "engine/pool.h"
 #include "engine/rng.h"
+#include "game/heading.h"
 #include "game/enemies.h"
 #include "game/state.h"
 #include "game/tunables.h"

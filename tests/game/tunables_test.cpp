@@ -17,6 +17,7 @@
 #include "engine/pool.h"
 #include "engine/rng.h"
 #include "engine/tween.h"
+#include "game/heading.h"
 #include "game/combat.h"
 #include "game/player.h"
 #include "game/progression.h"

@@ -2,6 +2,7 @@
 // the interlude gate and reset_run.
 #include <cmath>
 
+#include "game/heading.h"
 #include "game/flow.h"
 #include "game/progression.h"
 #include "game/world.h"
