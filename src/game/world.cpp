@@ -162,8 +162,28 @@ void game_update(float dt) {
     magnets_step();                            // 29, 30
 }
 
+void start_run_state() {
+    GameState& g = game;
+    // The tank at the centre of the map, hull and turret facing -90 degrees.
+    g.player_pos = g.camera_focus = {0.0f, 0.5f, 0.0f};
+    g.hull_angle = g.hull_target_angle = g.turret_target_angle = g.turret_angle = -90.0f;
+    // No score, level 1 with an empty experience bar, level 1's enemies.
+    g.score = 0;
+    g.level = 1;
+    load_level_entries(g.level);
+    g.xp = 0;
+    g.xp_bar_target = g.xp_bar_value = 0.0f;
+    update_spawn_weights();
+    // Full health, and the first pickups a whole interval away.
+    g.player_hp = max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]);
+    g.bomb_spawn_timer = tunables.bomb_spawn_interval;
+    g.heal_spawn_timer = tunables.heal_spawn_interval;
+    g.magnet_spawn_timer = tunables.magnet_spawn_interval;
+}
+
 void reset_run() {
     GameState& g = game;
+    // What the last run left: its end, its objects, its counts and upgrades.
     g.game_over = g.game_over_ready = g.death_done = 0;
     for (Pool* p : {&g.bullet_pool, &g.enemy_pool, &g.diamond_pool, &g.bomb_pool, &g.heal_pool,
                     &g.magnet_pool})
@@ -173,27 +193,14 @@ void reset_run() {
     std::fill(std::begin(g.kills_by_type), std::end(g.kills_by_type), 0);
     std::fill(std::begin(g.upgrade_levels), std::end(g.upgrade_levels), 0);
     g.bomb_area = BombArea{};
-    g.player_pos = g.camera_focus = {0.0f, 0.5f, 0.0f};
     g.magnet_timer = 0.0f;
-    g.hull_angle = g.hull_target_angle = g.turret_target_angle = g.turret_angle = -90.0f;
 
-    g.score = 0;
+    start_run_state();
     char text[128];
     format_into(text, sizeof text, "Score: %d", 0);
     game_set_text(GameText::score, text);
-
-    g.level = 1;
-    load_level_entries(g.level);
-    g.xp = 0;
-    g.xp_bar_target = g.xp_bar_value = 0.0f;
     format_into(text, sizeof text, "Level %d", 1);
     game_set_text(GameText::level, text);
-
-    update_spawn_weights();
-    g.player_hp = max_health_at(0);
-    g.bomb_spawn_timer = tunables.bomb_spawn_interval;
-    g.heal_spawn_timer = tunables.heal_spawn_interval;
-    g.magnet_spawn_timer = tunables.magnet_spawn_interval;
     g.spawn_radius = 0.0f;
     format_into(text, sizeof text, "Best Score: %llu", (unsigned long long)g.best_score);
     game_set_text(GameText::lobby_best, text);

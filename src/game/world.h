@@ -18,5 +18,10 @@ void water_step(float dt);
 // The update hook: the fixed sequence of steps for one frame.
 void game_update(float dt);
 
-// Puts the world back into the lobby for a new run.
+// The state every run starts from, at start-up and after each run: the tank
+// at the centre, no score, level 1, full health, the pickup timers.
+void start_run_state();
+
+// Puts the world back into the lobby for a new run: clears what the last
+// run left, then start_run_state, the texts and the lobby.
 void reset_run();

@@ -14,11 +14,12 @@
 #include "game/events.h"
 #include "game/player.h"
 #include "game/progression.h"
-#include "presentation/save.h"
 #include "game/skins.h"
 #include "game/texts.h"
+#include "game/world.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/save.h"
 #include "presentation/screens.h"
 #include "render/draw2d.h"
 #include "render/label.h"
@@ -108,26 +109,21 @@ void build_water_vertices() {
     }
 }
 
-void game_init() {
-    // Every start begins from the zeroed state of a new process, even when the
-    // game was started and stopped before in this one (the test harness does).
-    static_assert(std::is_trivially_copyable_v<GameState> &&
-                  std::is_trivially_copyable_v<SkinsPopup> &&
-                  std::is_trivially_copyable_v<GameEvents>);
-    memset(&game, 0, sizeof game);
-    memset(&skins_popup, 0, sizeof skins_popup);
-    memset(&game_events, 0, sizeof game_events);
+namespace {
 
-    GameState& g = game;
-    save_migrate();                                                      // 1
-    assets.confetti_texture = image_load("confetti_particle.png");       // 2
+// Every image, panel, model, layout, label and icon the game draws, in the
+// order they have always been made.
+void load_assets() {
+    // Particle textures, the HUD's nine-slice panels, the shadow map.
+    assets.confetti_texture = image_load("confetti_particle.png");
     assets.hit_particle_texture = image_load("hit_particle.png");
     assets.sparkle_texture = image_load("player_particle.png");
-    for (const char* panel : PANEL_NAMES) sprite9_create(panel, PANEL_BORDER);  // 3
-    shadow_map_create();                                                 // 4
-    game_create_pools();                                                 // 5
+    for (const char* panel : PANEL_NAMES) sprite9_create(panel, PANEL_BORDER);
+    shadow_map_create();
 
-    assets.model_texture = image_load("model_texture.png");              // 6
+    // The tanks' models (four skins, seven enemies, three enemy bullets),
+    // the bullets and pickups, and the textures they wear.
+    assets.model_texture = image_load("model_texture.png");
     for (int i = 1; i <= SKIN_MODEL_COUNT; i++) {
         assets.hull_meshes[i - 1] = load_mesh_f("hero%d-bottom.obj", i);
         assets.turret_meshes[i - 1] = load_mesh_f("hero%d-top.obj", i);
@@ -143,20 +139,12 @@ void game_init() {
     assets.bomb_mesh = mesh_load("bomb.obj");
     assets.heal_mesh = mesh_load("heal.obj");
     assets.magnet_mesh = mesh_load("magnet.obj");
-    assets.bomb_area_texture = image_load("bomb_area.png");              // 7
+    assets.bomb_area_texture = image_load("bomb_area.png");
 
-    g.player_pos = g.camera_focus = {0.0f, 0.5f, 0.0f};                  // 8
-    g.hull_angle = g.hull_target_angle = g.turret_target_angle = g.turret_angle = -90.0f;
-    const int half_w = uint16_t(tunables.map_w) / 2, half_h = uint16_t(tunables.map_h) / 2;
-    g.move_min_x = 1.5f - float(half_w);
-    g.move_max_x = float(half_w) - 1.5f;
-    g.move_min_z = 1.5f - float(half_h);
-    g.move_max_z = float(half_h) - 1.5f;
-
-    assets.joystick_area = sprite_create("joystick_area.png");           // 9
+    // The joystick and the screens' layouts.
+    assets.joystick_area = sprite_create("joystick_area.png");
     assets.joystick_grab = sprite_create("joystick_grab.png");
-
-    assets.game_over_layout = layout_load("game_over.lua");              // 10
+    assets.game_over_layout = layout_load("game_over.lua");
     assets.level_up_layout = layout_load("level_up.lua");
     assets.pause_layout = layout_load("pause.lua");
     assets.lobby_layout = layout_load("lobby.lua");
@@ -164,60 +152,73 @@ void game_init() {
     assets.skins_button_layout = layout_load("skins_button.lua");
     assets.skins_locked_layout = layout_load("skins_locked_text.lua");
 
-    g.score = 0;                                                         // 11
+    // The HUD: score and level labels, its panels, the upgrade and enemy
+    // icons, the level-up card's pieces, the pause button.
     assets.score_label = label_create(TEXT_FONT, 20, "Score: 0");
-
-    build_xp_tables();                                                   // 12
-    g.level = 1;
-    load_level_entries(g.level);
-    g.xp = 0;
-    g.xp_bar_target = g.xp_bar_value = 0.0f;
-    assets.hud_rect = sprite9_find("s9_rect.png");                       // 13
+    assets.hud_rect = sprite9_find("s9_rect.png");
     assets.hud_stroke = sprite9_find("s9_stroke.png");
-    char text[128];
-    format_into(text, sizeof text, "Level %d", g.level);                 // 14
-    assets.level_label = label_create(TEXT_FONT, 28, text);
-    update_spawn_weights();                                              // 15
-    g.player_hp = max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]);   // 16
-
-    assets.upgrade_icons_texture = image_load("upgrade_icons.png");      // 17
+    assets.level_label = label_create(TEXT_FONT, 28, "Level 1");
+    assets.upgrade_icons_texture = image_load("upgrade_icons.png");
     cut_icons(assets.upgrade_icons, UPGRADE_KIND_COUNT, "upgrade_icons.png", 32.0f);
     assets.enemy_icons_texture = image_load("enemy_icons.png");
     cut_icons(assets.enemy_icons, ENEMY_TYPE_COUNT, "enemy_icons.png", 80.0f);
-
-    g.bomb_spawn_timer = tunables.bomb_spawn_interval;                   // 18
-    g.magnet_spawn_timer = tunables.magnet_spawn_interval;
-    g.heal_spawn_timer = tunables.heal_spawn_interval;
-
-    assets.ground_details_texture = image_load("ground_details.png");    // 19
-    place_ground_details();
-
-    assets.upgrade_level_bg = sprite_create("upgrade_level_bg.png");     // 20
+    assets.ground_details_texture = image_load("ground_details.png");
+    assets.upgrade_level_bg = sprite_create("upgrade_level_bg.png");
     assets.count_label = label_create(TEXT_FONT, 28);
-
-    assets.pause_button = sprite_create("pause_button.png");             // 21
+    assets.pause_button = sprite_create("pause_button.png");
     if (assets.pause_button) {
         assets.pause_button->origin = {1.0f, 0.0f};
         assets.pause_button->offset = {-30.0f, 30.0f};
     }
-    assets.hud_rect = sprite9_find("s9_rect.png");                       // 22
-    assets.hud_stroke = sprite9_find("s9_stroke.png");
 
-    assets.skin_model_icons_texture = image_load("skin_model_icons.png");  // 23
+    // The skins popup's model icons and perk lines.
+    assets.skin_model_icons_texture = image_load("skin_model_icons.png");
     cut_icons(assets.skin_model_icons, SKIN_MODEL_COUNT, "skin_model_icons.png", 64.0f);
     assets.perk_label = label_create(TEXT_FONT, 22);
+}
 
-    g.skin_model = 0;                                                    // 24
-    g.skin_color = 5;  // the built-in skin until a saved one is read
+}  // namespace
+
+void game_init() {
+    // Every start begins from the zeroed state of a new process, even when the
+    // game was started and stopped before in this one (the test harness does).
+    static_assert(std::is_trivially_copyable_v<GameState> &&
+                  std::is_trivially_copyable_v<SkinsPopup> &&
+                  std::is_trivially_copyable_v<GameEvents>);
+    memset(&game, 0, sizeof game);
+    memset(&skins_popup, 0, sizeof skins_popup);
+    memset(&game_events, 0, sizeof game_events);
+    GameState& g = game;
+
+    // The saved files' version is settled before anything else is read.
+    save_migrate();
+    load_assets();
+
+    // The world: its pools, the level tables, where the tank may drive, the
+    // state a run starts from, and the ground's decals.
+    game_create_pools();
+    build_xp_tables();
+    const int half_w = uint16_t(tunables.map_w) / 2, half_h = uint16_t(tunables.map_h) / 2;
+    g.move_min_x = 1.5f - float(half_w);
+    g.move_max_x = float(half_w) - 1.5f;
+    g.move_min_z = 1.5f - float(half_h);
+    g.move_max_z = float(half_h) - 1.5f;
+    start_run_state();
+    place_ground_details();
+
+    // The saved skin and best score (the built-in skin until one is read),
+    // then the lobby's texts that show them.
+    g.skin_model = 0;
+    g.skin_color = 5;
     assets.skin_file_found = save_load_skin();
     save_load_best_score();
     save_drop_locked_model();
-    screens_init_lobby_labels();                                         // 25
+    screens_init_lobby_labels();
 
-    build_water_vertices();                                              // 26
+    // The water strip around two edges of the map, then the lobby.
+    build_water_vertices();
     dynamic_mesh_create(&assets.water, g.water_vertices, g.water_vertex_count);
-
-    g.in_lobby = 1;                                                      // 27
+    g.in_lobby = 1;
 }
 
 void game_shutdown() {
