@@ -101,18 +101,6 @@ void set_score_text(GameText which) {
     game_set_text(which, text);
 }
 
-// An enemy bullet reached the player.
-void hit_player(float damage) {
-    GameState& g = game;
-    if (damage < g.player_hp) {
-        g.player_hp -= damage;
-        g.player_blink_timer = tunables.hit_blink_duration;
-        game_event_push(GameEvent::player_hit);
-    } else {
-        player_die();
-    }
-}
-
 // A player bullet: the first enemy in slot order whose box holds it.
 Enemy* enemy_hit_by(const Vec3& position) {
     Pool* enemies = &game.enemy_pool;
@@ -158,7 +146,7 @@ void bullets_step() {
 
         if (!within_box(p, g.player_pos, PLAYER_HIT_HALF)) continue;
         const float damage = t.enemy_bullet_damages[b->owner];
-        hit_player(damage);
+        damage_player(damage);
         pool_release(bullets, b);
         // The run has ended: nothing else moves in this frame.
         if (g.game_over) return;
@@ -206,6 +194,17 @@ void damage_enemy(Enemy* enemy, float damage) {
         }
     }
     pool_release(&g.enemy_pool, enemy);
+}
+
+void damage_player(float damage) {
+    GameState& g = game;
+    if (damage < g.player_hp) {
+        g.player_hp -= damage;
+        g.player_blink_timer = tunables.hit_blink_duration;
+        game_event_push(GameEvent::player_hit);
+    } else {
+        player_die();
+    }
 }
 
 void player_die() {

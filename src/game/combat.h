@@ -10,6 +10,10 @@ void bullets_step();
 // count, diamond, particles, release).
 void damage_enemy(Enemy* enemy, float damage);
 
+// Any hit on the player, by an enemy bullet or by contact: damage below the
+// health left takes it off and blinks the tank; anything more ends the run.
+void damage_player(float damage);
+
 // Ends the run: slow-down, explosion, best score raised, texts updated.
 void player_die();
 

@@ -256,12 +256,6 @@ bool enemy_contact(Enemy* nearest) {
     float hp = nearest->hp;
     float damage = nearest->type == RAMMER_TYPE ? g.player_hp : hp;
     damage_enemy(nearest, hp);
-    if (damage < g.player_hp) {
-        g.player_hp -= damage;
-        g.player_blink_timer = tunables.hit_blink_duration;
-        game_event_push(GameEvent::player_hit);
-    } else {
-        player_die();
-    }
+    damage_player(damage);
     return true;
 }
