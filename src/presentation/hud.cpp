@@ -10,7 +10,7 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/controls.h"
-#include "presentation/scene.h"
+#include "presentation/camera.h"
 #include "render/draw2d.h"
 #include "render/batch.h"
 #include "render/label.h"

@@ -9,12 +9,12 @@
 #include "game/state.h"
 #include "game/world.h"
 #include "presentation/assets.h"
+#include "presentation/camera.h"
 #include "presentation/hud.h"
 #include "render/mesh.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
-Mat4 view_projection;
 
 namespace {
 
@@ -257,20 +257,6 @@ void draw_particles(const Particle (&ring)[N], bool live, const Texture* texture
 }
 
 }  // namespace
-
-float camera_half_extent() {
-    const GameState& g = game;
-    const Tunables& t = tunables;
-    if (g.skins_open) return t.iso_ortho[0] - skins_eased() * t.skins_camera_zoom;
-    return view_half_extent();
-}
-
-Vec2 world_to_screen(Vec3 p) {
-    const float* m = view_projection.m;
-    float sx = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12] + 1.0f) * 0.5f * screen_w;
-    float sy = (1.0f - (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13] + 1.0f) * 0.5f) * screen_h;
-    return {sx, sy};
-}
 
 void draw_scene(ScenePass pass) {
     const GameState& g = game;

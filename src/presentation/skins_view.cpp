@@ -7,7 +7,7 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/hud.h"
-#include "presentation/scene.h"
+#include "presentation/camera.h"
 #include "render/draw2d.h"
 #include "render/label.h"
 #include "render/renderer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/tunables.h"
-#include "presentation/scene.h"
+#include "presentation/camera.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/tween.h"
 #include "game/player.h"
 #include "game/tunables.h"
-#include "presentation/scene.h"
+#include "presentation/camera.h"
 #include "render/label.h"
 
 namespace {

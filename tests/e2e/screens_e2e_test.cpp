@@ -13,7 +13,7 @@
 #include "game/tunables.h"
 #include "presentation/controls.h"
 #include "presentation/hud.h"
-#include "presentation/scene.h"
+#include "presentation/camera.h"
 #include "render/label.h"
 #include "render/mesh.h"
 #include "render/texture.h"

@@ -26,7 +26,8 @@
 #include "game/tunables.h"
 #include "game/world.h"
 #include "presentation/assets.h"
-#include "presentation/scene.h"
+#include "presentation/camera.h"
+#include "render/passes.h"
 #include "render/mesh.h"
 
 namespace {
