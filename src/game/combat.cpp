@@ -7,7 +7,6 @@
 
 #include "engine/files.h"
 #include "engine/rng.h"
-#include "game/enemies.h"
 #include "game/events.h"
 #include "game/player.h"
 #include "game/texts.h"

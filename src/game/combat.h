@@ -1,7 +1,12 @@
 // combat.h: bullets and their hits, damage and kills, the player's death,
 // and the hit-particle ring.
 #pragma once
+#include <cstdint>
+
 #include "game/state.h"
+
+// Score of a kill per enemy type.
+constexpr uint32_t SCORE_BY_TYPE[ENEMY_TYPE_COUNT] = {20, 50, 100, 150, 300, 1000, 500};
 
 // Step 22: moves bullets, removes those off the map, applies hits.
 void bullets_step();

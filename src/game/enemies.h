@@ -5,9 +5,6 @@
 
 #include "game/state.h"
 
-// Score of a kill per enemy type.
-constexpr uint32_t SCORE_BY_TYPE[ENEMY_TYPE_COUNT] = {20, 50, 100, 150, 300, 1000, 500};
-
 // Spawn weights per type from the current level.
 void update_spawn_weights();
 

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "engine/config.h"
-#include "game/state.h"
+#include "game/capacities.h"
 
 const Tunables TUNABLE_DEFAULTS = {
     // Camera, light and ground

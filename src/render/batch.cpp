@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "render/gl.h"
-#include "render/renderer.h"
+#include "render/program.h"
 
 namespace {
 

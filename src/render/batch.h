@@ -27,6 +27,11 @@ constexpr int BATCH_3D_KEYS = 64;         // distinct meshes held before a flush
 constexpr int BATCH_2D_VERTICES = 16384;  // 2D vertices held before a flush is forced
 constexpr float NEVER_CULLED = -1.0f;     // bound radius of geometry that is always drawn
 
+// The colour of everything placed from now on, 2D and 3D (recorded with each
+// primitive or copy; no GL call).
+void set_color(Color color);
+Color current_color();
+
 // Buffers and vertex arrays of the streams; called by renderer_init and
 // renderer_shutdown.
 void batch_init();

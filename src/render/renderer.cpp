@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "render/batch.h"
 #include "render/gl.h"
@@ -349,4 +350,22 @@ void draw_triangles(uint32_t vao, int count) {
     if (vao == plane_mesh) bound = PLANE_MESH_RADIUS;
     if (vao == cube_mesh) bound = CUBE_MESH_RADIUS;
     batch_mesh(vao, uint32_t(count), bound);
+}
+
+void upload_model_matrix() {
+    // Batched draws carry their own matrix; only a program that still looks
+    // the uniform up receives it.
+    if (current_program->u_model_matrix < 0) return;
+    glUniformMatrix4fv(current_program->u_model_matrix, 1, GL_FALSE, model_matrix.m);
+}
+
+void upload_projection_matrix() {
+    render_flush();  // pending draws belong to the projection they were placed under
+    glUniformMatrix4fv(current_program->u_projection_matrix, 1, GL_FALSE, projection_matrix.m);
+}
+
+void set_2d_projection() {
+    use_program(&program_2d);
+    ortho(0.0f, screen_w, screen_h, 0.0f, -1.0f, 1.0f);
+    upload_projection_matrix();
 }

@@ -1,49 +1,13 @@
-// renderer.h: the four shader programs, the current-program convention, the
-// colour setter, the built-in meshes, and the few GL state calls the engine
-// makes through the renderer (loading entry points, viewport, clears, blend).
+// renderer.h: building and switching the four shader programs (program.h),
+// the matrix uploads, the built-in meshes, and the few GL state calls the
+// engine makes through the renderer (loading entry points, viewport, clears,
+// blend).
 #pragma once
 #include <cstdint>
 
 #include "engine/types.h"
-
-// One linked program and the locations of the uniforms it looks up; names a
-// program does not look up keep location 0 and are never set while it is current.
-struct ShaderProgram {
-    uint32_t program;
-    uint32_t vertex_shader;
-    uint32_t fragment_shader;
-    int32_t u_projection_matrix;
-    int32_t u_model_matrix;
-    int32_t u_light_matrix;
-    int32_t u_color;
-    int32_t u_alpha;
-    int32_t u_diffuse_enabled;
-    int32_t u_light_dir;
-    int32_t u_light_ambiance;
-    int32_t u_texture_enabled;
-    int32_t u_texture;
-    int32_t u_shadow_enabled;
-    int32_t u_shadow_map;
-    int32_t u_uv_offset;
-    int32_t u_uv_scale_enabled;
-    int32_t u_uv_scale;
-    int32_t u_fog_enabled;
-    int32_t u_fog_distance;
-    int32_t u_fog_color;
-    int32_t u_fog_pow;
-    int32_t u_camera_pos;
-};
-
-extern ShaderProgram program_2d;
-extern ShaderProgram program_3d;
-extern ShaderProgram program_shadowmap;
-extern ShaderProgram program_texture;
-// Variants of program_3d for the colour pass whose flags are fixed at build
-// time: the batcher draws copies with exactly these flags through them, so
-// their fragments skip the branches they never take.
-extern ShaderProgram program_3d_unlit_shadowed;  // the ground and the water
-extern ShaderProgram program_3d_unlit_textured;  // the particles
-extern ShaderProgram* current_program;
+#include "render/batch.h"
+#include "render/program.h"
 
 // Built-in vertex arrays (GL VAO names). unit_quad and centered_quad are
 // 2D triangle strips of 4; plane_mesh (6) and cube_mesh (36) are 3D triangles.
@@ -74,12 +38,15 @@ bool renderer_ready();
 // file is missing or does not compile.
 bool shader_compile_file(uint32_t shader, const char* name, const char* defines = nullptr);
 
+// Makes `program` current, drawing what is pending under the last one first.
 void use_program(ShaderProgram* program);
 
-// The colour of everything placed from now on, 2D and 3D (recorded with each
-// primitive or copy; no GL call).
-void set_color(Color color);
-Color current_color();
+// Uploads to the current program's u_model_matrix / u_projection_matrix.
+void upload_model_matrix();
+void upload_projection_matrix();
+
+// use_program(program_2d), ortho over the logical screen (y down), upload.
+void set_2d_projection();
 
 // GL state the engine sets through the renderer.
 void renderer_viewport(int width, int height);

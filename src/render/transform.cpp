@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine.h"
-#include "render/batch.h"
-#include "render/gl.h"
-#include "render/renderer.h"
 
 Mat4 projection_matrix = mat4_identity();
 Mat4 model_matrix = mat4_identity();
@@ -157,21 +153,3 @@ void matrix_reload() {
 }
 
 int matrix_depth() { return matrix_stack_depth; }
-
-void upload_model_matrix() {
-    // Batched draws carry their own matrix; only a program that still looks
-    // the uniform up receives it.
-    if (current_program->u_model_matrix < 0) return;
-    glUniformMatrix4fv(current_program->u_model_matrix, 1, GL_FALSE, model_matrix.m);
-}
-
-void upload_projection_matrix() {
-    render_flush();  // pending draws belong to the projection they were placed under
-    glUniformMatrix4fv(current_program->u_projection_matrix, 1, GL_FALSE, projection_matrix.m);
-}
-
-void set_2d_projection() {
-    use_program(&program_2d);
-    ortho(0.0f, screen_w, screen_h, 0.0f, -1.0f, 1.0f);
-    upload_projection_matrix();
-}

@@ -1,5 +1,6 @@
 // transform.h: the projection and model matrices, the transforms that build
-// them, and the 8-entry matrix stack.
+// them, and the 8-entry matrix stack (matrix arithmetic only: the uploads to
+// GL are the renderer's).
 //
 // Matrices are column-major (element = column * 4 + row) and points are
 // column vectors. Every transform post-multiplies: M <- M * T, so the
@@ -43,9 +44,3 @@ void matrix_pop();
 void matrix_reload();
 int matrix_depth();
 
-// Uploads to the current program's u_model_matrix / u_projection_matrix.
-void upload_model_matrix();
-void upload_projection_matrix();
-
-// use_program(program_2d), ortho over the logical screen (y down), upload.
-void set_2d_projection();
