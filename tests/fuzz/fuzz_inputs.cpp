@@ -16,9 +16,9 @@
 #include "game/state.h"
 #include "game/tunables.h"
 #include "engine/engine.h"
-#include "render/label.h"
-#include "render/mesh.h"
-#include "render/texture.h"
+#include "render/font.h"
+#include "render/obj.h"
+#include "render/png.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "render/mesh.h"
+#include "render/obj.h"
 
 namespace {
 

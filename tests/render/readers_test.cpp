@@ -21,8 +21,9 @@
 #include <sys/stat.h>
 
 #include "fuzz/damaged_inputs.h"
-#include "render/label.h"
-#include "render/mesh.h"
+#include "render/font.h"
+#include "render/obj.h"
+#include "render/png.h"
 #include "render/texture.h"
 
 // The system stb library's zlib compressor (used by its PNG writer).
