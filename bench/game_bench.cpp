@@ -65,7 +65,8 @@ void crowd_the_world() {
     rng_seed(1);
     game_create_pools();
     build_xp_tables();
-    game.move_min_x = -13.5f, game.move_max_x = 13.5f, game.move_min_z = -24.5f, game.move_max_z = 24.5f;
+    game.move_min_x = -13.5f, game.move_max_x = 13.5f, game.move_min_z = -24.5f,
+    game.move_max_z = 24.5f;
     reset_run();
     game.in_lobby = 0;
     game.level = 20;
@@ -104,7 +105,7 @@ void crowd_the_world() {
         p.duration = 100.0f;
     }
     game.pickup_particles_active = 1;
-    level_up();  // 300 confetti pieces...
+    level_up();              // 300 confetti pieces...
     game.level_up_open = 0;  // ...while the world keeps playing
 }
 

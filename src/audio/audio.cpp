@@ -21,8 +21,8 @@ constexpr uint32_t JITTER_SEED = 0x2545F491u;  // any non-zero word: the pitch s
 
 struct Voice {
     ALuint source;
-    SoundId sound;    // the sound it last started
-    float jitter;     // that one-shot's pitch factor
+    SoundId sound;  // the sound it last started
+    float jitter;   // that one-shot's pitch factor
     float gain;
     uint32_t serial;  // start order
 };
@@ -30,17 +30,17 @@ struct Voice {
 struct AudioState {
     ALCdevice* device;
     ALCcontext* context;
-    bool active;                    // device, context and sources are there
+    bool active;  // device, context and sources are there
     ALuint buffers[SOUND_COUNT];
-    bool loaded[SOUND_COUNT];       // false: the sound stays silent
+    bool loaded[SOUND_COUNT];  // false: the sound stays silent
     Voice voices[AUDIO_VOICE_COUNT];
-    SoundQueue queue;               // asked for since the last flush
-    uint32_t serial;                // next start's serial
+    SoundQueue queue;  // asked for since the last flush
+    uint32_t serial;   // next start's serial
     uint32_t jitter_state;
-    float volume;                   // 0..1
+    float volume;  // 0..1
     bool muted;
     bool paused;
-    float time_pitch;               // world sounds' pitch factor now
+    float time_pitch;  // world sounds' pitch factor now
 };
 
 AudioState audio;
@@ -155,9 +155,10 @@ bool audio_init(float volume, bool muted) {
     if (audio.device) audio.context = alcCreateContext(audio.device, nullptr);
     restore_stderr(saved_stderr);
     if (!audio.device) {
-        fprintf(stderr, "audio: no sound device (the default output cannot be opened; ALSOFT_LOGLEVEL=3 "
-                        "shows why); playing "
-                        "silently\n");
+        fprintf(stderr,
+                "audio: no sound device (the default output cannot be opened; ALSOFT_LOGLEVEL=3 "
+                "shows why); playing "
+                "silently\n");
         return false;
     }
     if (!audio.context || !alcMakeContextCurrent(audio.context)) {

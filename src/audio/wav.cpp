@@ -49,8 +49,8 @@ bool find_chunks(const uint8_t* data, size_t size, const char* name, Chunk* fmt,
             char id_text[5];
             chunk_name(id, id_text);
             fprintf(stderr,
-                    "sound: %s is cut short (its \"%s\" chunk says %u bytes, %zu are left)\n",
-                    name, id_text, length, size - pos - CHUNK_HEADER);
+                    "sound: %s is cut short (its \"%s\" chunk says %u bytes, %zu are left)\n", name,
+                    id_text, length, size - pos - CHUNK_HEADER);
             return false;
         }
         const Chunk chunk = {data + pos + CHUNK_HEADER, length};
@@ -78,8 +78,8 @@ bool find_chunks(const uint8_t* data, size_t size, const char* name, Chunk* fmt,
 // The fmt chunk describes exactly 16-bit mono PCM at a usable rate.
 bool format_playable(const Chunk& fmt, const char* name, uint32_t* rate) {
     if (fmt.size < FMT_MIN) {
-        fprintf(stderr, "sound: %s has a fmt chunk of %u bytes, too short (PCM needs %u)\n",
-                name, fmt.size, FMT_MIN);
+        fprintf(stderr, "sound: %s has a fmt chunk of %u bytes, too short (PCM needs %u)\n", name,
+                fmt.size, FMT_MIN);
         return false;
     }
     const uint16_t format = le16(fmt.body);

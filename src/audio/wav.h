@@ -13,7 +13,7 @@ constexpr uint32_t WAV_RATE_MIN = 8000;   // Hz; slower rates are refused as dam
 constexpr uint32_t WAV_RATE_MAX = 96000;  // Hz; faster rates are refused as damaged
 
 struct WavSound {
-    int16_t* samples;      // mono 16-bit PCM, malloc'd; null when refused
+    int16_t* samples;  // mono 16-bit PCM, malloc'd; null when refused
     uint32_t sample_count;
     uint32_t sample_rate;  // Hz
 };

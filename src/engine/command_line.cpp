@@ -66,7 +66,8 @@ void print_help(FILE* f, const char* program_dir) {
     DataDirSearch search;
     data_dir_search(program_dir, &search);
     if (search.found < 0) {
-        fprintf(f, "  data   not found (looked in %s and %s)\n", search.places[0], search.places[1]);
+        fprintf(f, "  data   not found (looked in %s and %s)\n", search.places[0],
+                search.places[1]);
         return;
     }
     const char* data_dir = search.places[search.found];

@@ -94,14 +94,14 @@ namespace {
 // The parse in progress: where its messages point and what its blank lines
 // closed. Only config_parse_bytes sets it up.
 struct ParseState {
-    const char* file;        // name used in messages
-    int line;                // number of the line being read, from 1
-    bool line_reported;      // this line has had its message: one per line
-    int reports;             // problem lines printed
-    int unreported;          // problems past CONFIG_MAX_REPORTS, only counted
-    int stored;              // values stored
-    bool section_closed;     // a blank line ended closed_section and no header came since
-    bool section_unknown;    // the current header names a section without entries
+    const char* file;      // name used in messages
+    int line;              // number of the line being read, from 1
+    bool line_reported;    // this line has had its message: one per line
+    int reports;           // problem lines printed
+    int unreported;        // problems past CONFIG_MAX_REPORTS, only counted
+    int stored;            // values stored
+    bool section_closed;   // a blank line ended closed_section and no header came since
+    bool section_unknown;  // the current header names a section without entries
     char closed_section[CONFIG_TEXT_SIZE];
 };
 ParseState parse;
@@ -142,9 +142,9 @@ bool only_blanks(const char* s) {
 // How a number was read from a piece of text. The conversions read as much
 // of a number as the text starts with (after blanks), as atoi and atof do.
 enum class Read : uint8_t {
-    ok,        // a number and at most blanks after it
-    junk,      // a number followed by other characters: the number is used
-    none,      // no number at all: nothing is stored
+    ok,    // a number and at most blanks after it
+    junk,  // a number followed by other characters: the number is used
+    none,  // no number at all: nothing is stored
 };
 
 // An integer; strtol saturates instead of overflowing, and the caller reports
@@ -201,7 +201,8 @@ bool int_value(const ConfigVar& v, const char* value, int bits, long* out) {
     }
     const long lo = bits == 32 ? long(INT32_MIN) : -(1L << (bits - 1));
     const long hi = bits == 32 ? long(UINT32_MAX) : (1L << bits) - 1;
-    if (r == Read::junk) report("%s: \"%s\" is not a number; read as %ld", v.name, value, n);
+    if (r == Read::junk)
+        report("%s: \"%s\" is not a number; read as %ld", v.name, value, n);
     else if (n < lo || n > hi)
         report("%s: %ld does not fit %d bits; only its low %d bits are kept", v.name, n, bits,
                bits);
@@ -275,7 +276,7 @@ bool store_value(const ConfigVar& v, const char* value) {
             report("%s: \"%s\" is neither true nor false; read as false%s", v.name, value,
                    strncmp(value, "true", 4) == 0 && is_blank(value[4])
                        ? " (a comment after a value leaves a blank in it)"
-                                                  : "");
+                       : "");
         *(uint8_t*)v.target = on ? 1 : 0;
     } else if (f & CONFIG_FLOAT) {
         float x = 0.0f;
@@ -407,8 +408,10 @@ void process_line(char* line, int len) {
             value_len = 0;
             continue;
         }
-        if (equals == 0) key[key_len++] = c;
-        else value[value_len++] = c;
+        if (equals == 0)
+            key[key_len++] = c;
+        else
+            value[value_len++] = c;
     }
     const bool seen_equals = equals > 0;
     if (!seen_equals) {
@@ -422,8 +425,10 @@ void process_line(char* line, int len) {
     if (!v) {
         // Keys under an unknown header were covered by the header's message.
         if (r.in_section && parse.section_unknown) return;
-        if (r.in_section) report("unknown key \"%s\" in section [%s]", key, r.current_section);
-        else report("unknown key \"%s\"", key);
+        if (r.in_section)
+            report("unknown key \"%s\" in section [%s]", key, r.current_section);
+        else
+            report("unknown key \"%s\"", key);
         return;
     }
     // A second '=' is most likely a typing slip ("speed==5", "w=40=30"): the
@@ -434,9 +439,10 @@ void process_line(char* line, int len) {
     if (!r.in_section && parse.section_closed) {
         ConfigVar* meant = find_in_section(parse.closed_section, key);
         if (meant && meant != v)
-            report("\"%s\" comes after a blank line, which ended section [%s]; it sets \"%s\" of "
-                   "section [%s] instead",
-                   key, parse.closed_section, v->name, v->section);
+            report(
+                "\"%s\" comes after a blank line, which ended section [%s]; it sets \"%s\" of "
+                "section [%s] instead",
+                key, parse.closed_section, v->name, v->section);
     }
     if (store_value(*v, value)) parse.stored++;
 }
@@ -505,8 +511,10 @@ int config_parse_bytes(const char* data, size_t size, const char* file_name) {
             continue;
         }
         if (len == 0 && !cut && is_blank(c)) continue;
-        if (len < CONFIG_TEXT_SIZE - 1) line[len++] = c;
-        else cut = true;
+        if (len < CONFIG_TEXT_SIZE - 1)
+            line[len++] = c;
+        else
+            cut = true;
     }
     if (len > 0 || cut) finish_line();
 

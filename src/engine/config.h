@@ -43,11 +43,11 @@ enum : uint8_t {
 struct ConfigVar {
     char section[CONFIG_TEXT_SIZE];  // empty when registered outside a section
     char name[CONFIG_TEXT_SIZE];
-    void* target;                    // the variable that receives the value
-    void* count_target;              // arrays: where the element count goes; may be null
+    void* target;        // the variable that receives the value
+    void* count_target;  // arrays: where the element count goes; may be null
     uint8_t type_flags;
     uint8_t type_flags2;
-    uint16_t capacity;               // arrays: elements the target holds; extra ones are dropped
+    uint16_t capacity;  // arrays: elements the target holds; extra ones are dropped
 };
 
 using ConfigHook = void (*)();

@@ -125,9 +125,7 @@ int32_t engine_msaa_open(int32_t asked, int32_t (*attempt)(int32_t samples)) {
     return got;
 }
 
-double engine_time() {
-    return std::chrono::duration<double>(Clock::now() - clock_start).count();
-}
+double engine_time() { return std::chrono::duration<double>(Clock::now() - clock_start).count(); }
 
 void engine_register_config() {
     // The built-in values, those of the shipped config.txt.

@@ -12,7 +12,7 @@
 constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
 constexpr const char* WINDOW_TITLE = "game";
-constexpr float FRAME_DT_MAX = 0.1f;  // seconds; longer frames are clamped
+constexpr float FRAME_DT_MAX = 0.1f;       // seconds; longer frames are clamped
 constexpr int32_t SOUND_VOLUME_MAX = 100;  // [main] sound_volume: 0 (silent) to 100 (full)
 
 // [main] msaa_samples: samples per pixel of the window's framebuffer
@@ -30,17 +30,17 @@ extern float content_scale;
 
 struct EngineState {
     const AppHooks* hooks;
-    bool scaled;                // content_scale != 1
-    double last_frame_time;     // seconds since start-up
-    double last_second_time;    // seconds since start-up
-    float frame_dt;             // clamped time of the current frame, seconds
-    uint16_t frames;            // frames counted in the current second
+    bool scaled;              // content_scale != 1
+    double last_frame_time;   // seconds since start-up
+    double last_second_time;  // seconds since start-up
+    float frame_dt;           // clamped time of the current frame, seconds
+    uint16_t frames;          // frames counted in the current second
     uint16_t fps_min;
     uint16_t fps_max;
-    bool quit_requested;        // Q
-    bool engine_paused;         // P: update and tweens frozen
-    bool engine_ready;          // set once init has returned
-    bool framebuffer_empty;     // 0 x 0 framebuffer (minimised): frames update but draw nothing
+    bool quit_requested;     // Q
+    bool engine_paused;      // P: update and tweens frozen
+    bool engine_ready;       // set once init has returned
+    bool framebuffer_empty;  // 0 x 0 framebuffer (minimised): frames update but draw nothing
     bool fps_enabled_in_release;
     Rgb fps_color;
     int32_t sound_volume;       // 0..SOUND_VOLUME_MAX, percent of full loudness

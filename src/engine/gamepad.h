@@ -22,9 +22,9 @@
 constexpr float JOYSTICK_DEAD_ZONE = 8.0f;  // screen points of drag that steer nothing
 
 struct JoystickSteer {
-    Vec2 steer;     // x right, y down; length at most 1; zero within the dead zone
-    Vec2 knob;      // the drag held within the rim, screen points from the origin
-    bool on_rim;    // the drag reached past the rim and `knob` was shortened onto it
+    Vec2 steer;   // x right, y down; length at most 1; zero within the dead zone
+    Vec2 knob;    // the drag held within the rim, screen points from the origin
+    bool on_rim;  // the drag reached past the rim and `knob` was shortened onto it
 };
 
 // A drag of `drag` screen points from where the joystick was planted steers

@@ -9,15 +9,15 @@ namespace {
 constexpr std::array<int, KEY_CODE_COUNT> build_table() {
     std::array<int, KEY_CODE_COUNT> t{};
     int n = 0;
-    for (int k : {32, 39, 44, 45, 46, 47}) t[n++] = k;   // space ' , - . /
-    for (int k = 48; k <= 57; k++) t[n++] = k;           // 0-9
-    for (int k : {59, 61}) t[n++] = k;                   // ; =
-    for (int k = 65; k <= 90; k++) t[n++] = k;           // A-Z
-    for (int k : {91, 92, 93, 96}) t[n++] = k;           // [ \ ] `
-    for (int k = 256; k <= 269; k++) t[n++] = k;         // Escape .. End
-    for (int k = 280; k <= 284; k++) t[n++] = k;         // Caps Lock .. Pause
-    for (int k = 290; k <= 301; k++) t[n++] = k;         // F1-F12
-    for (int k = 340; k <= 347; k++) t[n++] = k;         // modifiers
+    for (int k : {32, 39, 44, 45, 46, 47}) t[n++] = k;  // space ' , - . /
+    for (int k = 48; k <= 57; k++) t[n++] = k;          // 0-9
+    for (int k : {59, 61}) t[n++] = k;                  // ; =
+    for (int k = 65; k <= 90; k++) t[n++] = k;          // A-Z
+    for (int k : {91, 92, 93, 96}) t[n++] = k;          // [ \ ] `
+    for (int k = 256; k <= 269; k++) t[n++] = k;        // Escape .. End
+    for (int k = 280; k <= 284; k++) t[n++] = k;        // Caps Lock .. Pause
+    for (int k = 290; k <= 301; k++) t[n++] = k;        // F1-F12
+    for (int k = 340; k <= 347; k++) t[n++] = k;        // modifiers
     return t;
 }
 

@@ -11,8 +11,10 @@
 
 namespace {
 
-constexpr const char* SHARED_DATA_DIR = "share/torvane";   // under the parent of the program's directory
-constexpr const char* USER_DATA_DEFAULT = ".local/share";  // under $HOME when XDG_DATA_HOME gives none
+constexpr const char* SHARED_DATA_DIR =
+    "share/torvane";  // under the parent of the program's directory
+constexpr const char* USER_DATA_DEFAULT =
+    ".local/share";  // under $HOME when XDG_DATA_HOME gives none
 constexpr const char* SAVE_SUBDIR = "torvane";
 constexpr mode_t SAVE_DIR_MODE = 0700;
 // Room kept after the save directory for "/" plus the longest saved-file
@@ -172,7 +174,8 @@ const char* save_dir_unsafe(const char* path) {
 }
 
 SaveDirChoice save_dir_at(const char* path) {
-    if (strlen(path) + SAVE_NAME_ROOM >= PATH_BUFFER_SIZE) return save_nowhere(path, "path too long");
+    if (strlen(path) + SAVE_NAME_ROOM >= PATH_BUFFER_SIZE)
+        return save_nowhere(path, "path too long");
     SaveDirChoice c = {};
     struct stat st;
     if (stat(path, &st) == 0) {
@@ -216,7 +219,8 @@ SaveDirChoice save_dir_choose(const char* data_dir, bool portable, const char* x
                  data_dir, portable ? "is not a safe, writable directory" : "is installed data");
         return c;
     }
-    if (n < 0 || size_t(n) + SAVE_NAME_ROOM >= sizeof base) return save_nowhere(base, "path too long");
+    if (n < 0 || size_t(n) + SAVE_NAME_ROOM >= sizeof base)
+        return save_nowhere(base, "path too long");
     return save_dir_at(base);
 }
 

@@ -31,8 +31,9 @@ bool data_dir_holds_data(const char* dir);
 constexpr int DATA_DIR_PLACES = 2;
 
 struct DataDirSearch {
-    char places[DATA_DIR_PLACES][PATH_BUFFER_SIZE];  // the program's directory, then ../share/torvane
-    int found;                                       // index into places; -1 when neither holds the data
+    char places[DATA_DIR_PLACES]
+               [PATH_BUFFER_SIZE];  // the program's directory, then ../share/torvane
+    int found;                      // index into places; -1 when neither holds the data
 };
 
 // Looks in the places above, in order; reads the file system, changes nothing.
@@ -51,8 +52,8 @@ enum SaveDirKind : uint8_t {
 
 struct SaveDirChoice {
     SaveDirKind kind;
-    bool exists;                  // false: the directory is made on the first write
-    char path[PATH_BUFFER_SIZE];  // empty when no variable named a directory
+    bool exists;                           // false: the directory is made on the first write
+    char path[PATH_BUFFER_SIZE];           // empty when no variable named a directory
     char problem[PATH_BUFFER_SIZE + 160];  // SAVE_DIR_NONE only: "cannot save in <path>: <why>"
 };
 

@@ -9,11 +9,11 @@ using EaseFn = float (*)(float t);
 using TweenDoneFn = void (*)();
 
 struct Tween {
-    float* target;        // the variable written every frame
-    float from;           // its value when the tween started
+    float* target;  // the variable written every frame
+    float from;     // its value when the tween started
     float to;
-    float elapsed;        // seconds
-    float duration;       // seconds
+    float elapsed;   // seconds
+    float duration;  // seconds
     EaseFn ease;
     TweenDoneFn on_done;  // called once at the end, after the slot is freed; may be null
 };

@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr float PLAYER_HIT_HALF = 0.35f;     // half-size of the player's hit box
-constexpr int HIT_EMIT_MAX_CHECKS = 999;     // ring slots looked at per emission, at most
-constexpr int DEATH_PARTICLE_COUNT = 100;    // sparks of the player's explosion
-constexpr float KILL_SPEED_FACTOR = 1.5f;    // kills and the death throw sparks faster
-constexpr float END_SIZE_FACTOR = 0.2f;      // sparks shrink to a fifth
-constexpr float BOUNCE_DAMPING = -0.5f;      // vertical speed kept after a ground bounce
+constexpr float PLAYER_HIT_HALF = 0.35f;   // half-size of the player's hit box
+constexpr int HIT_EMIT_MAX_CHECKS = 999;   // ring slots looked at per emission, at most
+constexpr int DEATH_PARTICLE_COUNT = 100;  // sparks of the player's explosion
+constexpr float KILL_SPEED_FACTOR = 1.5f;  // kills and the death throw sparks faster
+constexpr float END_SIZE_FACTOR = 0.2f;    // sparks shrink to a fifth
+constexpr float BOUNCE_DAMPING = -0.5f;    // vertical speed kept after a ground bounce
 
 constexpr Rgb WHITE = {255, 255, 255};
 constexpr Rgb BLACK = {0, 0, 0};
@@ -46,7 +46,8 @@ void emit_hit_particles(int n, Fill fill) {
     GameState& g = game;
     if (n > 0 && g.hit_particles_live >= HIT_PARTICLE_CAPACITY) {
         // Every slot is live: the walk would find nothing and only move on.
-        g.hit_particle_next = uint16_t((g.hit_particle_next + HIT_EMIT_MAX_CHECKS) % HIT_PARTICLE_CAPACITY);
+        g.hit_particle_next =
+            uint16_t((g.hit_particle_next + HIT_EMIT_MAX_CHECKS) % HIT_PARTICLE_CAPACITY);
         return;
     }
     int emitted = 0;

@@ -15,19 +15,19 @@
 
 namespace {
 
-constexpr int FORCED_SPAWN_BELOW = 5;       // fewer enemies than this: spawn every frame
-constexpr uint16_t FAST_SPAWN_LEVEL = 30;   // from here the interval drops by tens of levels
-constexpr float SPAWN_INTERVAL_STEP = 0.04f;    // seconds less per level below level 30
-constexpr float SPAWN_INTERVAL_FLOOR = 0.08f;   // shortest interval below level 30
-constexpr float FAST_SPAWN_STEP = 0.01f;        // seconds less per ten levels from level 30
-constexpr float FAST_SPAWN_FLOOR = 0.01f;       // shortest interval of all
-constexpr float SPAWN_VIEW_MARGIN = 1.5f;   // spawn at least this far outside the view
-constexpr float SPEED_JITTER = 0.5f;        // random extra speed per draw
+constexpr int FORCED_SPAWN_BELOW = 5;          // fewer enemies than this: spawn every frame
+constexpr uint16_t FAST_SPAWN_LEVEL = 30;      // from here the interval drops by tens of levels
+constexpr float SPAWN_INTERVAL_STEP = 0.04f;   // seconds less per level below level 30
+constexpr float SPAWN_INTERVAL_FLOOR = 0.08f;  // shortest interval below level 30
+constexpr float FAST_SPAWN_STEP = 0.01f;       // seconds less per ten levels from level 30
+constexpr float FAST_SPAWN_FLOOR = 0.01f;      // shortest interval of all
+constexpr float SPAWN_VIEW_MARGIN = 1.5f;      // spawn at least this far outside the view
+constexpr float SPEED_JITTER = 0.5f;           // random extra speed per draw
 constexpr float SPAWN_HEIGHT = 0.5f;
-constexpr uint8_t TWIN_GUN_TYPE = 5;        // fires two bullets per shot
-constexpr uint8_t RAMMER_TYPE = 6;          // matches the player's speed; ramming it is fatal
+constexpr uint8_t TWIN_GUN_TYPE = 5;  // fires two bullets per shot
+constexpr uint8_t RAMMER_TYPE = 6;    // matches the player's speed; ramming it is fatal
 constexpr double MUZZLE_FORWARD = 0.45;
-constexpr double TWIN_LEFT_SIDE = 0.4;      // the twin guns sit asymmetrically
+constexpr double TWIN_LEFT_SIDE = 0.4;  // the twin guns sit asymmetrically
 constexpr double TWIN_RIGHT_SIDE = 0.3;
 // The spawn search grows the radius by one unit per pass. Far more passes
 // than any view needs; it only bounds the loop should the view rectangle be
@@ -194,8 +194,8 @@ void enemies_spawn() {
     // from one unit closer in.
     float hw = (g.move_max_x - g.move_min_x) * 0.5f;
     float hh = (g.move_max_z - g.move_min_z) * 0.5f;
-    bool on_map = e->position.x >= -hw && e->position.x <= hw && e->position.z >= -hh &&
-                  e->position.z <= hh;
+    bool on_map =
+        e->position.x >= -hw && e->position.x <= hw && e->position.z >= -hh && e->position.z <= hh;
     if (!on_map) {
         pool_release(&g.enemy_pool, e);
         g.spawn_radius = r - 1.0f;

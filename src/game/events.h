@@ -20,7 +20,7 @@ enum class GameEvent : uint8_t {
     magnet,
     level_up,
     upgrade_chosen,
-    game_over,        // the game-over screen starts to appear
+    game_over,  // the game-over screen starts to appear
 };
 
 struct GameEventRecord {

@@ -19,7 +19,9 @@ float turn_toward(float current, float target, float step) {
     float t = target;
     if (t - current < -180.0f) t += 360.0f;
     if (t - current > 180.0f) t -= 360.0f;
-    if (t > current) current = std::min(current + step, t);
-    else current = std::max(current - step, t);
+    if (t > current)
+        current = std::min(current + step, t);
+    else
+        current = std::max(current - step, t);
     return normalise_once(current);
 }

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr float PICKUP_HALF = 0.8f;           // half-size of the box the player drives into
-constexpr float MAGNET_PULL_SPEED = 15.0f;    // units per second toward the player
+constexpr float PICKUP_HALF = 0.8f;         // half-size of the box the player drives into
+constexpr float MAGNET_PULL_SPEED = 15.0f;  // units per second toward the player
 constexpr uint32_t XP_PER_DIAMOND = 10;
 constexpr float XP_BAR_TWEEN_SECONDS = 1.0f;
-constexpr int SPARKLE_MAX_CHECKS = 99;        // ring slots looked at per emission, at most
+constexpr int SPARKLE_MAX_CHECKS = 99;  // ring slots looked at per emission, at most
 constexpr int PLACEMENT_TRIES = 100;
 constexpr float PLACEMENT_MIN_DISTANCE = 3.0f;  // from the player
 constexpr float PICKUP_HEIGHT = 0.5f;
-constexpr float BOMB_AREA_DROP = 0.48f;       // the blast marker lies just above the ground
-constexpr float BLAST_SLOW_MOTION = 0.2f;     // seconds of the dip in world time after a blast
+constexpr float BOMB_AREA_DROP = 0.48f;    // the blast marker lies just above the ground
+constexpr float BLAST_SLOW_MOTION = 0.2f;  // seconds of the dip in world time after a blast
 constexpr float HEAL_SPARKLE_RISE = 0.25f;
 
 constexpr Rgb WHITE = {255, 255, 255};

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr float MODEL_BONUS = 1.2f;          // base bonus of the better tank models
-constexpr float DIAGONAL_SCALE = 0.707f;     // two keys at once: about 1 / sqrt(2) each
-constexpr double MUZZLE_FORWARD = 0.45;      // muzzle distance ahead of the tank's centre
-constexpr double TWIN_MUZZLE_SIDE = 0.2;     // sideways offset of each twin barrel
-constexpr uint8_t TWIN_BARREL_MODEL = 3;     // the model that fires two bullets per shot
+constexpr float MODEL_BONUS = 1.2f;       // base bonus of the better tank models
+constexpr float DIAGONAL_SCALE = 0.707f;  // two keys at once: about 1 / sqrt(2) each
+constexpr double MUZZLE_FORWARD = 0.45;   // muzzle distance ahead of the tank's centre
+constexpr double TWIN_MUZZLE_SIDE = 0.2;  // sideways offset of each twin barrel
+constexpr uint8_t TWIN_BARREL_MODEL = 3;  // the model that fires two bullets per shot
 
 // The ground direction (x, z) a heading in degrees faces, in double precision.
 void heading_direction(double heading, double* x, double* z) {
@@ -100,17 +100,28 @@ float magnet_radius_at(uint8_t n) {
 
 float upgrade_value_at(uint8_t kind, uint8_t n) {
     switch (kind) {
-        case UPGRADE_BULLET_DAMAGE: return bullet_damage_at(n);
-        case UPGRADE_BULLET_SPEED: return bullet_speed_at(n);
-        case UPGRADE_FIRE_RATE: return fire_interval_at(n);
-        case UPGRADE_RANGE: return shoot_radius_at(n);
-        case UPGRADE_MOVE_SPEED: return move_speed_at(n);
-        case UPGRADE_MAX_HEALTH: return max_health_at(n);
-        case UPGRADE_BOMB_DAMAGE: return bomb_damage_at(n);
-        case UPGRADE_BOMB_RANGE: return bomb_radius_at(n);
-        case UPGRADE_MAGNET_DURATION: return magnet_duration_at(n);
-        case UPGRADE_MAGNET_RANGE: return magnet_radius_at(n);
-        default: return 0.0f;
+    case UPGRADE_BULLET_DAMAGE:
+        return bullet_damage_at(n);
+    case UPGRADE_BULLET_SPEED:
+        return bullet_speed_at(n);
+    case UPGRADE_FIRE_RATE:
+        return fire_interval_at(n);
+    case UPGRADE_RANGE:
+        return shoot_radius_at(n);
+    case UPGRADE_MOVE_SPEED:
+        return move_speed_at(n);
+    case UPGRADE_MAX_HEALTH:
+        return max_health_at(n);
+    case UPGRADE_BOMB_DAMAGE:
+        return bomb_damage_at(n);
+    case UPGRADE_BOMB_RANGE:
+        return bomb_radius_at(n);
+    case UPGRADE_MAGNET_DURATION:
+        return magnet_duration_at(n);
+    case UPGRADE_MAGNET_RANGE:
+        return magnet_radius_at(n);
+    default:
+        return 0.0f;
     }
 }
 
@@ -156,10 +167,14 @@ void player_steer_and_move() {
     g.player_pos.x += g.steer_dir.x * d;
     g.player_pos.z += g.steer_dir.z * d;
 
-    if (g.player_pos.x < g.move_min_x) g.player_pos.x = g.move_min_x;
-    else g.player_pos.x = std::min(g.player_pos.x, g.move_max_x);
-    if (g.player_pos.z < g.move_min_z) g.player_pos.z = g.move_min_z;
-    else g.player_pos.z = std::min(g.player_pos.z, g.move_max_z);
+    if (g.player_pos.x < g.move_min_x)
+        g.player_pos.x = g.move_min_x;
+    else
+        g.player_pos.x = std::min(g.player_pos.x, g.move_max_x);
+    if (g.player_pos.z < g.move_min_z)
+        g.player_pos.z = g.move_min_z;
+    else
+        g.player_pos.z = std::min(g.player_pos.z, g.move_max_z);
 
     g.camera_focus = g.player_pos;
     g.hull_angle =

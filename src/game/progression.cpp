@@ -37,8 +37,8 @@ constexpr std::array<uint16_t, XP_STEP_COUNT> STEPS = build_steps();
 int round_half_away(float v) { return int(std::lround(v)); }
 
 const char* const UPGRADE_WORDS[UPGRADE_KIND_COUNT][2] = {
-    {"Bullet", "Damage"},   {"Bullet", "Speed"},  {"Shooting", "Rate"}, {"Shooting", "Range"},
-    {"Movement", "Speed"},  {"Maximum", "Health"}, {"Bomb", "Damage"},  {"Bomb", "Range"},
+    {"Bullet", "Damage"},   {"Bullet", "Speed"},   {"Shooting", "Rate"}, {"Shooting", "Range"},
+    {"Movement", "Speed"},  {"Maximum", "Health"}, {"Bomb", "Damage"},   {"Bomb", "Range"},
     {"Magnet", "Duration"}, {"Magnet", "Range"},
 };
 
@@ -59,12 +59,18 @@ void spawn_confetti() {
         float h = 360.0f * rng_float();
         float x = 0.8f * (1.0f - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1.0f));
         float r, gr, b;
-        if (h < 60) r = 0.8f, gr = x, b = 0;
-        else if (h < 120) r = x, gr = 0.8f, b = 0;
-        else if (h < 180) r = 0, gr = 0.8f, b = x;
-        else if (h < 240) r = 0, gr = x, b = 0.8f;
-        else if (h < 300) r = x, gr = 0, b = 0.8f;
-        else r = 0.8f, gr = 0, b = x;
+        if (h < 60)
+            r = 0.8f, gr = x, b = 0;
+        else if (h < 120)
+            r = x, gr = 0.8f, b = 0;
+        else if (h < 180)
+            r = 0, gr = 0.8f, b = x;
+        else if (h < 240)
+            r = 0, gr = x, b = 0.8f;
+        else if (h < 300)
+            r = x, gr = 0, b = 0.8f;
+        else
+            r = 0.8f, gr = 0, b = x;
         p.color = {channel(r), channel(gr), channel(b)};
         p.rotation = 360.0f * rng_float();
         p.rotation_speed = 300.0f + 300.0f * rng_float();
@@ -139,8 +145,9 @@ UpgradeTexts upgrade_texts(uint8_t kind) {
     uint8_t next_n = n == 255 ? n : uint8_t(n + 1);
     float current = upgrade_value_at(kind, n);
     float next = upgrade_value_at(kind, next_n);
-    float gain = kind == UPGRADE_FIRE_RATE ? (1.0f / next - 1.0f / current) / (1.0f / current) * 100.0f
-                                           : (next - current) / current * 100.0f;
+    float gain = kind == UPGRADE_FIRE_RATE
+                     ? (1.0f / next - 1.0f / current) / (1.0f / current) * 100.0f
+                     : (next - current) / current * 100.0f;
     format_into(t.gain, sizeof t.gain, "+%.0f%%", double(gain));
     format_into(t.word1, sizeof t.word1, "%s", UPGRADE_WORDS[kind][0]);
     format_into(t.word2, sizeof t.word2, "%s", UPGRADE_WORDS[kind][1]);
@@ -215,7 +222,8 @@ void confetti_step(float dt) {
         }
         any = true;
         double quarter = double(p.t / p.duration) * (M_PI / 2.0);
-        p.size = p.start_size + float(1.0 - std::cos(quarter)) * (0.2f * p.start_size - p.start_size);
+        p.size =
+            p.start_size + float(1.0 - std::cos(quarter)) * (0.2f * p.start_size - p.start_size);
         p.x += p.vx * dt;
         p.vy += CONFETTI_GRAVITY * dt;
         p.y += p.vy * dt;

@@ -1,7 +1,6 @@
 // skins.cpp: the skins popup's timers and button positions.
 #include "game/skins.h"
 
-
 SkinsPopup skins_popup;
 
 float skins_progress() {

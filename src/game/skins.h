@@ -11,7 +11,7 @@ constexpr uint32_t SKIN_UNLOCK_SCORES[SKIN_MODEL_COUNT] = {0, 20000, 50000, 1000
 constexpr int SKIN_PERK_COUNT = 3;
 constexpr const char* SKIN_PERKS[SKIN_PERK_COUNT] = {"+20% Damage", "+20% Range", "2x Bullets"};
 constexpr Rgb SKIN_COLORS[SKIN_COLOR_COUNT] = {
-    {255, 80, 80}, {255, 128, 0}, {255, 255, 0},  {80, 255, 80},  {0, 255, 255},  {0, 128, 255},
+    {255, 80, 80}, {255, 128, 0},   {255, 255, 0},  {80, 255, 80},  {0, 255, 255},   {0, 128, 255},
     {80, 80, 255}, {128, 128, 255}, {255, 80, 255}, {255, 80, 128}, {255, 255, 255}, {80, 80, 80},
 };
 
@@ -22,7 +22,7 @@ struct SkinsPopup {
     float color_highlight_timer;
     Vec2 model_button_centres[SKIN_MODEL_COUNT];  // logical pixels
     Vec2 color_button_centres[SKIN_COLOR_COUNT];
-    uint8_t skin_model_before;    // the skin when the popup opened
+    uint8_t skin_model_before;  // the skin when the popup opened
     uint8_t skin_color_before;
 };
 extern SkinsPopup skins_popup;

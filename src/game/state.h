@@ -29,15 +29,15 @@ enum UpgradeKind : uint8_t {
 
 struct Enemy {
     Vec3 position;
-    Vec3 direction;       // unit vector toward the player, refreshed every playing frame
-    float move_speed;     // units per second
-    float target_heading; // heading_of(direction)
-    float heading;        // drawn hull heading, turned toward target_heading
+    Vec3 direction;        // unit vector toward the player, refreshed every playing frame
+    float move_speed;      // units per second
+    float target_heading;  // heading_of(direction)
+    float heading;         // drawn hull heading, turned toward target_heading
     float max_hp;
     float hp;
-    float blink_timer;    // seconds of hit blink left
-    uint8_t type;         // 0..6
-    float fire_timer;     // seconds to the next shot; stays 0 for types that never fire
+    float blink_timer;  // seconds of hit blink left
+    uint8_t type;       // 0..6
+    float fire_timer;   // seconds to the next shot; stays 0 for types that never fire
 };
 
 struct Bullet {
@@ -71,7 +71,7 @@ struct Magnet {
 
 struct BombArea {
     uint8_t visible;
-    Vec3 position;         // the bomb's x and z, y = 0.02
+    Vec3 position;  // the bomb's x and z, y = 0.02
     float appear_timer;
     float disappear_timer;
 };
@@ -79,7 +79,7 @@ struct BombArea {
 struct HitParticle {
     Vec3 position;
     Vec3 velocity;
-    float t;               // seconds lived
+    float t;  // seconds lived
     float duration;
     float size;
     float start_size;
@@ -87,7 +87,7 @@ struct HitParticle {
     Rgb color;
     Rgb start_color;
     Rgb end_color;
-    float alpha;           // 0..255
+    float alpha;  // 0..255
     uint8_t active;
     float rotation;        // degrees
     float rotation_speed;  // degrees per second
@@ -97,7 +97,7 @@ struct PickupParticle {
     Vec3 position;
     Vec3 velocity;
     Vec3 start_velocity;
-    Vec3 end_velocity;     // always zero: sparkles slow to a stop
+    Vec3 end_velocity;  // always zero: sparkles slow to a stop
     float t;
     float duration;
     float size;
@@ -106,16 +106,16 @@ struct PickupParticle {
     Rgb color;
     Rgb start_color;
     Rgb end_color;
-    float alpha;           // 0..255
+    float alpha;  // 0..255
     uint8_t active;
     float rotation;
     float rotation_speed;
 };
 
 struct ConfettiPiece {
-    float x, y;            // screen points, y down
-    float vx, vy;          // points per second
-    float t, duration;     // seconds
+    float x, y;         // screen points, y down
+    float vx, vy;       // points per second
+    float t, duration;  // seconds
     float size, start_size;
     Rgb color;
     uint8_t active;
@@ -163,7 +163,7 @@ struct GameState {
     float player_hp;
     float player_blink_timer;
     float fire_timer;
-    Vec3 steer_dir;     // y always 0
+    Vec3 steer_dir;  // y always 0
 
     // Input (set by the presentation's input handlers)
     uint8_t move_up, move_left, move_down, move_right;
@@ -178,7 +178,7 @@ struct GameState {
     uint32_t xp_level_start;
     uint32_t xp_needed;
     uint32_t xp_next_threshold;
-    float xp_bar_value;   // shown fraction, tweened toward xp_bar_target
+    float xp_bar_value;  // shown fraction, tweened toward xp_bar_target
     float xp_bar_target;
     uint64_t score;
     uint64_t best_score;
@@ -204,14 +204,14 @@ struct GameState {
     float bomb_spawn_timer;
     float heal_spawn_timer;
     float magnet_spawn_timer;
-    float magnet_timer;   // seconds of magnet effect left
-    float diamond_spin;   // degrees
+    float magnet_timer;  // seconds of magnet effect left
+    float diamond_spin;  // degrees
     BombArea bomb_area;
 
     // Geometry
     float move_min_x, move_max_x, move_min_z, move_max_z;
     float view_min_x, view_max_x, view_min_z, view_max_z;
-    float* water_vertices;        // x, y, z per vertex, heap
+    float* water_vertices;  // x, y, z per vertex, heap
     uint32_t water_vertex_count;
     float water_time;
     GroundDetail ground_details[GROUND_DETAIL_COUNT];
@@ -226,7 +226,7 @@ struct GameState {
     HitParticle hit_particles[HIT_PARTICLE_CAPACITY];
     uint16_t hit_particle_next;
     uint8_t hit_particles_active;
-    uint16_t hit_particles_live;   // active slots, so a full ring is skipped without scanning
+    uint16_t hit_particles_live;  // active slots, so a full ring is skipped without scanning
     PickupParticle pickup_particles[PICKUP_PARTICLE_CAPACITY];
     uint16_t pickup_particle_next;
     uint8_t pickup_particles_active;
@@ -234,7 +234,7 @@ struct GameState {
     uint8_t confetti_active;
 
     // Flow (interlude gate)
-    double last_interlude_time;        // seconds since start-up
+    double last_interlude_time;  // seconds since start-up
     Continuation pending_continuation;
 };
 

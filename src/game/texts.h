@@ -13,7 +13,7 @@ enum class GameText : uint8_t {
     offer_a_gain,     // level-up labels "#11", "#12", "#13"
     offer_a_word1,
     offer_a_word2,
-    offer_b_gain,     // "#21", "#22", "#23"
+    offer_b_gain,  // "#21", "#22", "#23"
     offer_b_word1,
     offer_b_word2,
 };

@@ -138,21 +138,21 @@ constexpr uint8_t F_VEC3 = CONFIG_VEC3;
 // the game: zero durations (divisors), things that must move but stand still,
 // counts past their stores, and sizes so large that sums lose all precision.
 
-constexpr float MIN_SECONDS = 0.001f;     // a duration is never 0: timers divide by it
+constexpr float MIN_SECONDS = 0.001f;  // a duration is never 0: timers divide by it
 constexpr float MAX_SECONDS = 3600.0f;
-constexpr float MIN_SPEED = 0.01f;        // world units per second, for what must move
+constexpr float MIN_SPEED = 0.01f;  // world units per second, for what must move
 constexpr float MAX_SPEED = 1000.0f;
-constexpr float MIN_TURN = 1.0f;          // degrees per second, for what must turn
+constexpr float MIN_TURN = 1.0f;  // degrees per second, for what must turn
 constexpr float MAX_TURN = 100000.0f;
-constexpr float MIN_AMOUNT = 0.01f;       // health and damage that must be there
+constexpr float MIN_AMOUNT = 0.01f;  // health and damage that must be there
 constexpr float MAX_AMOUNT = 1e6f;
-constexpr float MAX_WORLD = 1000.0f;      // world units: distances, offsets, radii
+constexpr float MAX_WORLD = 1000.0f;        // world units: distances, offsets, radii
 constexpr float MIN_HIT_HALF_SIZE = 0.01f;  // a box any smaller could not be hit
-constexpr float MAX_SIZE = 100.0f;        // world units: particle sizes
-constexpr float MAX_SCALE = 100.0f;       // factors
-constexpr float MAX_POINTS = 10000.0f;    // screen points
-constexpr float MIN_BOX_DEPTH = 0.1f;     // an orthographic box's far plane past its near one
-constexpr float MIN_MAP_TILES = 6;        // the ground decals need 13 inner cells
+constexpr float MAX_SIZE = 100.0f;          // world units: particle sizes
+constexpr float MAX_SCALE = 100.0f;         // factors
+constexpr float MAX_POINTS = 10000.0f;      // screen points
+constexpr float MIN_BOX_DEPTH = 0.1f;       // an orthographic box's far plane past its near one
+constexpr float MIN_MAP_TILES = 6;          // the ground decals need 13 inner cells
 constexpr float MAX_MAP_TILES = 1000;
 // A camera or light offset of under a unit would vanish in the world
 // coordinates it is added to.
@@ -202,15 +202,23 @@ constexpr TunableLimit SPARKLES[7] = {
     SCALE,
 };
 
-#define T_FLOAT(k, lim) {#k, offsetof(Tunables, k), F_FLOAT, 0, 0, lim, nullptr}
-#define T_INT16(k, lim) {#k, offsetof(Tunables, k), F_INT16, 0, 0, lim, nullptr}
-#define T_VEC3(k, lim) {#k, offsetof(Tunables, k), F_VEC3, 0, 0, lim, nullptr}
-#define T_RGB(k) {#k, offsetof(Tunables, k), 0, CONFIG2_RGB, 0, NO_LIMIT, nullptr}
-#define T_RGBA(k) {#k, offsetof(Tunables, k), 0, CONFIG2_RGBA, 0, NO_LIMIT, nullptr}
-#define T_LIST(k, n, lim) {#k, offsetof(Tunables, k), 0, CONFIG2_FLOAT_ARRAY, n, lim, nullptr}
-#define T_LIST_OF(k, limits)                                                              \
-    {#k, offsetof(Tunables, k), 0, CONFIG2_FLOAT_ARRAY, uint8_t(std::size(limits)),      \
-     {TunableCheck::elements, 0, 0}, limits}
+#define T_FLOAT(k, lim) \
+    { #k, offsetof(Tunables, k), F_FLOAT, 0, 0, lim, nullptr }
+#define T_INT16(k, lim) \
+    { #k, offsetof(Tunables, k), F_INT16, 0, 0, lim, nullptr }
+#define T_VEC3(k, lim) \
+    { #k, offsetof(Tunables, k), F_VEC3, 0, 0, lim, nullptr }
+#define T_RGB(k) \
+    { #k, offsetof(Tunables, k), 0, CONFIG2_RGB, 0, NO_LIMIT, nullptr }
+#define T_RGBA(k) \
+    { #k, offsetof(Tunables, k), 0, CONFIG2_RGBA, 0, NO_LIMIT, nullptr }
+#define T_LIST(k, n, lim) \
+    { #k, offsetof(Tunables, k), 0, CONFIG2_FLOAT_ARRAY, n, lim, nullptr }
+#define T_LIST_OF(k, limits)                                                           \
+    {                                                                                  \
+#k, offsetof(Tunables, k), 0, CONFIG2_FLOAT_ARRAY, uint8_t(std::size(limits)), \
+            {TunableCheck::elements, 0, 0 }, limits                                    \
+    }
 
 // Each element list covers its field exactly.
 static_assert(sizeof Tunables::iso_ortho == std::size(ORTHO_BOX) * sizeof(float));
@@ -368,16 +376,18 @@ float nearest_off_or_in(float x, float lo, float hi, float fallback) {
 void report_change(const char* key, int index, const char* read, const char* used,
                    const char* why) {
     char name[96];
-    if (index >= 0) snprintf(name, sizeof name, "%s[%d]", key, index);
-    else snprintf(name, sizeof name, "%s", key);
+    if (index >= 0)
+        snprintf(name, sizeof name, "%s[%d]", key, index);
+    else
+        snprintf(name, sizeof name, "%s", key);
     fprintf(stderr, "config: config.txt: %s = %s %s; using %s\n", name, read, why, used);
 }
 
 // Checks one float element against lo..hi (or 0 and lo..hi); reports a change.
 bool check_float(float* x, float lo, float hi, bool off_allowed, float fallback, const char* key,
                  int index) {
-    float y = off_allowed ? nearest_off_or_in(*x, lo, hi, fallback)
-                          : nearest_in(*x, lo, hi, fallback);
+    float y =
+        off_allowed ? nearest_off_or_in(*x, lo, hi, fallback) : nearest_in(*x, lo, hi, fallback);
     if (y == *x) return false;
     char read[32], used[32], why[80];
     snprintf(read, sizeof read, "%g", double(*x));
@@ -469,13 +479,20 @@ int tunables_check() {
                 float lo = e.lo, hi = e.hi;
                 bool off = false;
                 switch (e.check) {
-                    case TunableCheck::off_or_range: off = true; break;
-                    case TunableCheck::after_previous: lo = p[i - 1] + e.lo; break;
-                    case TunableCheck::armed_speed:
-                        if (!(t.enemy_bullet_intervals[i] > 0.0f)) lo = 0.0f;
-                        break;
-                    case TunableCheck::zoom: hi = t.iso_ortho[0] - e.hi; break;
-                    default: break;
+                case TunableCheck::off_or_range:
+                    off = true;
+                    break;
+                case TunableCheck::after_previous:
+                    lo = p[i - 1] + e.lo;
+                    break;
+                case TunableCheck::armed_speed:
+                    if (!(t.enemy_bullet_intervals[i] > 0.0f)) lo = 0.0f;
+                    break;
+                case TunableCheck::zoom:
+                    hi = t.iso_ortho[0] - e.hi;
+                    break;
+                default:
+                    break;
                 }
                 any |= check_float(&p[i], lo, hi, off, d[i], info.key, index);
             }

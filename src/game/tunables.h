@@ -16,16 +16,16 @@ constexpr int GAME_CONFIG_VAR_COUNT = 90;
 
 struct Tunables {
     // Camera, light and ground
-    Color desc_color;            // registered, unused
-    Vec3 camera_offset;          // eye offset from camera_focus, world units
-    float frustum_z_scale;       // view-rectangle depth per unit of half-extent
-    Vec3 light_dir;              // direction the light travels (any length)
-    float light_ambiance;        // ambient level 0..1
+    Color desc_color;       // registered, unused
+    Vec3 camera_offset;     // eye offset from camera_focus, world units
+    float frustum_z_scale;  // view-rectangle depth per unit of half-extent
+    Vec3 light_dir;         // direction the light travels (any length)
+    float light_ambiance;   // ambient level 0..1
     Rgb bg_color;
     Rgb ground_color;
-    float shadow_ortho[3];       // light box half-size, near, far while playing
-    float shadow_ortho_lobby[3]; // the same in the lobby
-    float iso_ortho[3];          // camera box half-size, near, far
+    float shadow_ortho[3];        // light box half-size, near, far while playing
+    float shadow_ortho_lobby[3];  // the same in the lobby
+    float iso_ortho[3];           // camera box half-size, near, far
 
     // Player and player bullets
     float player_move_speed;          // world units per second
@@ -33,22 +33,22 @@ struct Tunables {
     float player_top_rotation_speed;  // degrees per second
     float player_initial_hp;
     float player_bullet_damage;
-    float bullet_interval;            // seconds between shots
-    float bullet_speed;               // world units per second
-    float bullet_shoot_radius;        // world units
+    float bullet_interval;      // seconds between shots
+    float bullet_speed;         // world units per second
+    float bullet_shoot_radius;  // world units
 
     // Hit particles and steering
-    float hit_particles_gravity;           // world units per second squared
+    float hit_particles_gravity;  // world units per second squared
     int16_t hit_particles_per_hit;
-    float hit_particles_duration_range[2]; // seconds
+    float hit_particles_duration_range[2];  // seconds
     float hit_particles_size_range[2];
-    float drag_radius;                     // screen points of full joystick deflection
+    float drag_radius;  // screen points of full joystick deflection
     Color joystick_area_color;
     Color joystick_grab_color;
 
     // Enemies: one entry per enemy type
-    float enemy_rotation_speed;   // degrees per second
-    float enemy_spawn_interval;   // seconds at level 1
+    float enemy_rotation_speed;  // degrees per second
+    float enemy_spawn_interval;  // seconds at level 1
     float enemy_initial_hps[ENEMY_TYPE_COUNT];
     float enemy_move_speeds[ENEMY_TYPE_COUNT];
     float enemy_bullet_damages[ENEMY_TYPE_COUNT];
@@ -59,7 +59,7 @@ struct Tunables {
     // each axis (world units); the player touches it within a box of this
     // plus CONTACT_REACH.
     float enemy_hit_half_size[ENEMY_TYPE_COUNT];
-    float hit_blink_duration;     // seconds
+    float hit_blink_duration;  // seconds
 
     // Heads-up display and map
     float hp_bar_size[2];
@@ -67,8 +67,8 @@ struct Tunables {
     float hp_bar_offset_y;
     Color hp_bar_bg_color;
     Color hp_bar_fill_color;
-    int16_t map_w;                // tiles along x
-    int16_t map_h;                // tiles along z
+    int16_t map_w;  // tiles along x
+    int16_t map_h;  // tiles along z
     float xp_bar_size[2];
     float xp_bar_y_portrait;
     float xp_bar_y_landscape;
@@ -81,10 +81,11 @@ struct Tunables {
     Color score_label_color;
 
     // Pickups, effects and screen timings
-    float diamond_particles_settings[7];  // count, life min/max, size min/max, speed, end-size factor
+    float
+        diamond_particles_settings[7];  // count, life min/max, size min/max, speed, end-size factor
     float diamond_remove_duration;
     float diamond_remove_scale;
-    float diamond_rotation_speed;         // degrees per second
+    float diamond_rotation_speed;  // degrees per second
     float bomb_spawn_interval;
     float bomb_appear_duration;
     float bomb_damage;
@@ -163,9 +164,9 @@ struct TunableInfo {
     uint32_t offset;  // byte offset inside Tunables
     uint8_t type_flags;
     uint8_t type_flags2;
-    uint8_t list_count;               // float lists: elements; 0 otherwise
+    uint8_t list_count;  // float lists: elements; 0 otherwise
     TunableLimit limit;
-    const TunableLimit* elements;     // check == elements: list_count limits, else null
+    const TunableLimit* elements;  // check == elements: list_count limits, else null
 };
 
 // The 90 variables in registration order, with their valid ranges: the one

@@ -98,7 +98,8 @@ void water_step(float dt) {
     g.water_time += dt;
     for (uint32_t i = 0; i < g.water_vertex_count; i++) {
         float* v = &g.water_vertices[i * 3];
-        double phase = double(v[0] + v[2]) * t.water_roughness + double(t.water_speed) * g.water_time;
+        double phase =
+            double(v[0] + v[2]) * t.water_roughness + double(t.water_speed) * g.water_time;
         v[1] = float((std::sin(phase) + 1.0) * t.water_amplitude);
     }
 }
@@ -115,51 +116,50 @@ void game_update(float dt) {
         g.pending_continuation = nullptr;
         if (next) next();
     }
-    compute_view_rect();                       // 2
-    water_step(dt);                            // 3
-    g.pause_button_active = 0;                 // 4
-    if (g.in_lobby) lobby_animation(dt);       // 5
-    if (g.skins_open) skins_step(dt);          // 6
-    if (g.in_lobby) return;                    // 7
+    compute_view_rect();                  // 2
+    water_step(dt);                       // 3
+    g.pause_button_active = 0;            // 4
+    if (g.in_lobby) lobby_animation(dt);  // 5
+    if (g.skins_open) skins_step(dt);     // 6
+    if (g.in_lobby) return;               // 7
 
-    scale_for_slow_motion(dt);                 // 8
+    scale_for_slow_motion(dt);                   // 8
     if (g.level_up_open && !g.level_up_ready) {  // 9
         g.level_up_appear_timer -= g.world_dt;
         if (g.level_up_appear_timer <= 0.0f) {
             g.level_up_ready = 1;
             tween_cancel(&g.xp_bar_value);
-            g.xp_bar_value = g.xp_bar_target =
-                float(g.xp - g.xp_level_start) / float(g.xp_needed);
+            g.xp_bar_value = g.xp_bar_target = float(g.xp - g.xp_level_start) / float(g.xp_needed);
         }
     }
-    scale_for_game_over();                     // 10
-    confetti_step(dt);                         // 11
-    hit_particles_step(g.game_over ? dt : g.world_dt);  // 12
-    pickup_particles_step(g.world_dt);         // 13
+    scale_for_game_over();                                                // 10
+    confetti_step(dt);                                                    // 11
+    hit_particles_step(g.game_over ? dt : g.world_dt);                    // 12
+    pickup_particles_step(g.world_dt);                                    // 13
     if (g.camera_shake_timer > 0.0f) g.camera_shake_timer -= g.world_dt;  // 14
     if (g.game_over || g.level_up_open || g.paused) return;               // 15
 
-    g.run_time += g.world_dt;                  // 16
+    g.run_time += g.world_dt;  // 16
     g.pause_button_active = 1;
-    player_steer_and_move();                   // 17
-    enemies_move_and_fire();                   // 18
-    enemies_spawn();                           // 19
-    float distance = 0.0f;                     // 20
+    player_steer_and_move();  // 17
+    enemies_move_and_fire();  // 18
+    enemies_spawn();          // 19
+    float distance = 0.0f;    // 20
     Enemy* nearest = find_nearest_enemy(&distance);
     if (enemy_contact(nearest)) nearest = nullptr;
     if (g.game_over) return;
-    player_aim(nearest, distance);             // 21
-    bullets_step();                            // 22
+    player_aim(nearest, distance);  // 21
+    bullets_step();                 // 22
     if (g.game_over) return;
     // A bullet may have destroyed the nearest enemy: its slot is then free.
     if (nearest && !pool_slot_used(&g.enemy_pool, int(nearest - pool_at<Enemy>(&g.enemy_pool, 0))))
         nearest = nullptr;
-    player_fire(nearest, distance);            // 23
-    diamonds_step();                           // 24
+    player_fire(nearest, distance);                                  // 23
+    diamonds_step();                                                 // 24
     g.diamond_spin += tunables.diamond_rotation_speed * g.world_dt;  // 25
-    bombs_step();                              // 26, 27
-    heals_step();                              // 28
-    magnets_step();                            // 29, 30
+    bombs_step();                                                    // 26, 27
+    heals_step();                                                    // 28
+    magnets_step();                                                  // 29, 30
 }
 
 void start_run_state() {

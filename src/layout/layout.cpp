@@ -22,13 +22,13 @@ namespace {
 struct Loading {
     Layout* layout;
     Vec2 origin;
-    const char* path;            // for messages
-    bool overflowed;             // the element limit was reported for this script
-    int64_t instructions;        // counted in steps of SCRIPT_HOOK_STEP
-    int stopped_at_line;         // where the instruction budget ran out; -1 = unknown
+    const char* path;      // for messages
+    bool overflowed;       // the element limit was reported for this script
+    int64_t instructions;  // counted in steps of SCRIPT_HOOK_STEP
+    int stopped_at_line;   // where the instruction budget ran out; -1 = unknown
     bool instruction_limit_hit;
-    size_t memory_used;          // bytes the Lua state holds
-    bool memory_limit_hit;       // an allocation was refused for the memory limit
+    size_t memory_used;     // bytes the Lua state holds
+    bool memory_limit_hit;  // an allocation was refused for the memory limit
 };
 Loading loading;
 
@@ -319,45 +319,46 @@ void layout_draw(const Layout* layout) {
         matrix_push();
         translate(anchor_point(e));
         switch (e.type) {
-            case ElementType::fade:
-                set_color(e.color);
-                draw_rect(screen_w, screen_h, {0.5f, 0.5f});
-                break;
-            case ElementType::rect:
-                set_color(e.color);
+        case ElementType::fade:
+            set_color(e.color);
+            draw_rect(screen_w, screen_h, {0.5f, 0.5f});
+            break;
+        case ElementType::rect:
+            set_color(e.color);
+            translate({e.x, e.y});
+            draw_rect(e.w, e.h, {0.5f, 0.5f});
+            break;
+        case ElementType::sprite:
+            set_color(color_rgba(255, 255, 255, 255));
+            translate({e.x, e.y});
+            scale({e.scale, e.scale});
+            draw_sprite(e.sprite, {0.5f, 0.5f});
+            break;
+        case ElementType::sprite9:
+            set_color(e.color);
+            translate({e.x, e.y});
+            draw_sprite9(e.panel, e.w, e.h, {0.5f, 0.5f});
+            break;
+        case ElementType::label:
+            set_color(e.color);
+            translate({e.x, e.y});
+            if (e.label && e.max_width > 0.0f && e.max_width < e.label->width) {
+                float s = e.max_width / e.label->width;
+                scale({s, s});
+            }
+            draw_label(e.label, {0.5f, 0.5f});
+            break;
+        case ElementType::placeholder:
+            if (layout->debug_draw_enabled) {
                 translate({e.x, e.y});
+                set_color(layout->debug_draw_color);
                 draw_rect(e.w, e.h, {0.5f, 0.5f});
-                break;
-            case ElementType::sprite:
-                set_color(color_rgba(255, 255, 255, 255));
-                translate({e.x, e.y});
-                scale({e.scale, e.scale});
-                draw_sprite(e.sprite, {0.5f, 0.5f});
-                break;
-            case ElementType::sprite9:
-                set_color(e.color);
-                translate({e.x, e.y});
-                draw_sprite9(e.panel, e.w, e.h, {0.5f, 0.5f});
-                break;
-            case ElementType::label:
-                set_color(e.color);
-                translate({e.x, e.y});
-                if (e.label && e.max_width > 0.0f && e.max_width < e.label->width) {
-                    float s = e.max_width / e.label->width;
-                    scale({s, s});
-                }
-                draw_label(e.label, {0.5f, 0.5f});
-                break;
-            case ElementType::placeholder:
-                if (layout->debug_draw_enabled) {
-                    translate({e.x, e.y});
-                    set_color(layout->debug_draw_color);
-                    draw_rect(e.w, e.h, {0.5f, 0.5f});
-                    set_color(color_rgba(0, 0, 0, 32));
-                    draw_rect_outline(e.w, e.h, 1.0f, {0.5f, 0.5f});
-                }
-                break;
-            case ElementType::none: break;
+                set_color(color_rgba(0, 0, 0, 32));
+                draw_rect_outline(e.w, e.h, 1.0f, {0.5f, 0.5f});
+            }
+            break;
+        case ElementType::none:
+            break;
         }
         matrix_pop();
     }
@@ -401,8 +402,10 @@ void layout_free(Layout* layout) {
     for (int i = 0; i < p.capacity; i++) {
         if (!p.used[i]) continue;
         LayoutElement* e = pool_at<LayoutElement>(&p, i);
-        if (e->type == ElementType::sprite) sprite_free(e->sprite);
-        else if (e->type == ElementType::label) label_free(e->label);
+        if (e->type == ElementType::sprite)
+            sprite_free(e->sprite);
+        else if (e->type == ElementType::label)
+            label_free(e->label);
     }
     pool_destroy(&p);
     pool_release(&layout_pool, layout);

@@ -18,8 +18,9 @@ struct Sprite;
 struct Sprite9;
 struct Label;
 
-constexpr int LAYOUT_CAPACITY = 20;           // layouts alive at once; a full pool refuses the load
-constexpr int LAYOUT_ELEMENT_CAPACITY = 50;   // elements per layout; extra ones are dropped with a message
+constexpr int LAYOUT_CAPACITY = 20;  // layouts alive at once; a full pool refuses the load
+constexpr int LAYOUT_ELEMENT_CAPACITY =
+    50;  // elements per layout; extra ones are dropped with a message
 
 // Limits of one script run, so a looping or memory-hungry script cannot stall
 // or exhaust the machine at start-up. A script past either stops there with
@@ -41,19 +42,19 @@ enum class ElementType : uint8_t {
 
 struct LayoutElement {
     ElementType type;
-    Vec2 origin;       // anchor point as fractions of the screen size
-    float x, y;        // centre offset from the anchor point, logical pixels
-    float w, h;        // size where the type has one
-    float scale;       // sprites: uniform scale
+    Vec2 origin;  // anchor point as fractions of the screen size
+    float x, y;   // centre offset from the anchor point, logical pixels
+    float w, h;   // size where the type has one
+    float scale;  // sprites: uniform scale
     Color color;
-    char text[128];    // a label's script text, or a placeholder's name
-    union {            // what draws the element (sprite, sprite9 and label types)
-        Sprite* sprite;    // owned
-        Sprite9* panel;    // the game's; null when the named panel does not exist
-        Label* label;      // owned
+    char text[128];      // a label's script text, or a placeholder's name
+    union {              // what draws the element (sprite, sprite9 and label types)
+        Sprite* sprite;  // owned
+        Sprite9* panel;  // the game's; null when the named panel does not exist
+        Label* label;    // owned
         void* handle;
     };
-    float max_width;   // a label's largest drawn width; 0 = unlimited
+    float max_width;  // a label's largest drawn width; 0 = unlimited
 };
 
 struct Layout {

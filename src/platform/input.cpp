@@ -40,10 +40,10 @@ CursorQuery cursor_query = glfwGetCursorPos;
 
 // The pad in use and what it gave last frame.
 struct PadTracker {
-    int slot;                 // -1: no pad in use
-    char name[128];           // said again when it goes
-    GamepadState before;      // last frame's reading; all zero with no pad
-    bool stick_delivered;     // gamepad_stick called since the pad came: a centred stick is owed
+    int slot;              // -1: no pad in use
+    char name[128];        // said again when it goes
+    GamepadState before;   // last frame's reading; all zero with no pad
+    bool stick_delivered;  // gamepad_stick called since the pad came: a centred stick is owed
 };
 PadTracker pad = {-1, "", {}, false};
 
@@ -151,9 +151,7 @@ Vec2 logical_pos(GLFWwindow* window, double x, double y) {
 
 }  // namespace
 
-void input_set_cursor_query(CursorQuery query) {
-    cursor_query = query ? query : glfwGetCursorPos;
-}
+void input_set_cursor_query(CursorQuery query) { cursor_query = query ? query : glfwGetCursorPos; }
 
 void input_install(GLFWwindow* window) {
     glfwSetKeyCallback(window, input_on_key);

@@ -45,8 +45,8 @@ struct GameAssets {
     Sprite* pause_button;
     Sprite* skin_model_icons[SKIN_MODEL_COUNT];
 
-    Sprite9* hud_rect;     // "s9_rect.png"
-    Sprite9* hud_stroke;   // "s9_stroke.png"
+    Sprite9* hud_rect;    // "s9_rect.png"
+    Sprite9* hud_stroke;  // "s9_stroke.png"
 
     Label* score_label;
     Label* level_label;
@@ -61,7 +61,7 @@ struct GameAssets {
     Layout* skins_button_layout;
     Layout* skins_locked_layout;
 
-    DynamicMesh water;  // the water strip, its waves moved every frame
+    DynamicMesh water;     // the water strip, its waves moved every frame
     bool skin_file_found;  // a "skin" file was read at start-up
 };
 

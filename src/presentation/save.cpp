@@ -24,8 +24,8 @@ constexpr uint8_t SETTINGS_MUTED = 1;
 // make it unique; a crash can leave one behind.
 constexpr const char TEMP_SUFFIX[] = ".tmp-";
 constexpr const char OLD_TEMP_SUFFIX[] = ".tmp";  // the one fixed name earlier versions used
-uint8_t migration_version;  // 0 until read this run
-uint64_t best_score_on_disk;  // the best score last read or written
+uint8_t migration_version;                        // 0 until read this run
+uint64_t best_score_on_disk;                      // the best score last read or written
 
 // Reads the first `capacity` bytes of a saved file (the rest of a longer
 // file is never read). Returns the bytes read, or -1 when there is no file,
@@ -149,7 +149,8 @@ void save_load_best_score() {
 }
 
 void save_drop_locked_model() {
-    if (game.skin_model >= SKIN_MODEL_COUNT || game.best_score < SKIN_UNLOCK_SCORES[game.skin_model])
+    if (game.skin_model >= SKIN_MODEL_COUNT ||
+        game.best_score < SKIN_UNLOCK_SCORES[game.skin_model])
         game.skin_model = 0;
 }
 

@@ -15,7 +15,6 @@
 #include "render/renderer.h"
 #include "render/texture.h"
 
-
 namespace {
 
 constexpr Color WHITE = color_rgba(255, 255, 255, 255);
@@ -164,8 +163,9 @@ void draw_entities(ScenePass pass) {
     for (int i = 0; i < g.bullet_pool.capacity; i++) {
         if (!pool_slot_used(&g.bullet_pool, i)) continue;
         const Bullet* b = pool_at<Bullet>(&g.bullet_pool, i);
-        const Mesh* mesh = b->owner == 0 ? (g.skin_model == 0 ? assets.bullet_mesh : assets.bullet2_mesh)
-                                         : assets.enemy_bullet_meshes[b->owner % ENEMY_TYPE_COUNT];
+        const Mesh* mesh = b->owner == 0
+                               ? (g.skin_model == 0 ? assets.bullet_mesh : assets.bullet2_mesh)
+                               : assets.enemy_bullet_meshes[b->owner % ENEMY_TYPE_COUNT];
         draw_entity(pass, mesh, b->position, b->heading, -1.0f, false);
     }
     for (int i = 0; i < g.diamond_pool.capacity; i++) {
@@ -174,7 +174,8 @@ void draw_entities(ScenePass pass) {
         float s = d->remove_timer > 0.0f
                       ? d->remove_timer / t.diamond_remove_duration * t.diamond_remove_scale
                       : -1.0f;
-        draw_entity(pass, assets.diamond_mesh, d->position, g.diamond_spin, s, d->remove_timer > 0.0f);
+        draw_entity(pass, assets.diamond_mesh, d->position, g.diamond_spin, s,
+                    d->remove_timer > 0.0f);
     }
     for (int i = 0; i < g.bomb_pool.capacity; i++) {
         if (!pool_slot_used(&g.bomb_pool, i)) continue;
@@ -260,8 +261,10 @@ void draw_particles(const Particle (&ring)[N], bool live, const Texture* texture
 
 void draw_scene(ScenePass pass) {
     const GameState& g = game;
-    if (pass == ScenePass::shadow) shadow_pass_begin();
-    else color_pass_begin();
+    if (pass == ScenePass::shadow)
+        shadow_pass_begin();
+    else
+        color_pass_begin();
     draw_static_world(pass);
     draw_player(pass);
     draw_entities(pass);

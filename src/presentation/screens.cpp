@@ -102,16 +102,26 @@ void leave_game_over() {
 
 Label* label_for(GameText which) {
     switch (which) {
-        case GameText::score: return assets.score_label;
-        case GameText::level: return assets.level_label;
-        case GameText::lobby_best: return layout_find_label(assets.lobby_layout, "Best Score");
-        case GameText::game_over_score: return layout_find_label(assets.game_over_layout, "#s1");
-        case GameText::offer_a_gain: return layout_find_label(assets.level_up_layout, "#11");
-        case GameText::offer_a_word1: return layout_find_label(assets.level_up_layout, "#12");
-        case GameText::offer_a_word2: return layout_find_label(assets.level_up_layout, "#13");
-        case GameText::offer_b_gain: return layout_find_label(assets.level_up_layout, "#21");
-        case GameText::offer_b_word1: return layout_find_label(assets.level_up_layout, "#22");
-        case GameText::offer_b_word2: return layout_find_label(assets.level_up_layout, "#23");
+    case GameText::score:
+        return assets.score_label;
+    case GameText::level:
+        return assets.level_label;
+    case GameText::lobby_best:
+        return layout_find_label(assets.lobby_layout, "Best Score");
+    case GameText::game_over_score:
+        return layout_find_label(assets.game_over_layout, "#s1");
+    case GameText::offer_a_gain:
+        return layout_find_label(assets.level_up_layout, "#11");
+    case GameText::offer_a_word1:
+        return layout_find_label(assets.level_up_layout, "#12");
+    case GameText::offer_a_word2:
+        return layout_find_label(assets.level_up_layout, "#13");
+    case GameText::offer_b_gain:
+        return layout_find_label(assets.level_up_layout, "#21");
+    case GameText::offer_b_word1:
+        return layout_find_label(assets.level_up_layout, "#22");
+    case GameText::offer_b_word2:
+        return layout_find_label(assets.level_up_layout, "#23");
     }
     return nullptr;
 }
@@ -178,8 +188,10 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
         if (layout_hit(assets.game_over_layout, "continue_button", pos)) leave_game_over();
     } else if (g.level_up_open && g.level_up_ready) {
         // Where the cards overlap only the left one is taken: one choice per screen.
-        if (layout_hit(assets.level_up_layout, "left_button", pos)) level_up_choose(g.level_up_option_a);
-        if (layout_hit(assets.level_up_layout, "right_button", pos)) level_up_choose(g.level_up_option_b);
+        if (layout_hit(assets.level_up_layout, "left_button", pos))
+            level_up_choose(g.level_up_option_a);
+        if (layout_hit(assets.level_up_layout, "right_button", pos))
+            level_up_choose(g.level_up_option_b);
     } else {
         controls_mouse_down(pos, is_left);
     }

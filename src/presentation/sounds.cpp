@@ -22,20 +22,32 @@ void play_event(const GameEventRecord& record) {
 
 SoundId sound_for_event(GameEvent kind, uint8_t detail) {
     switch (kind) {
-        case GameEvent::player_shot: return SOUND_PLAYER_SHOT;
-        case GameEvent::enemy_shot: return SOUND_ENEMY_SHOT;
-        case GameEvent::enemy_hit: return SOUND_ENEMY_HIT;
-        case GameEvent::enemy_destroyed:
-            return detail < ENEMY_TYPE_COUNT ? WRECK_BY_TYPE[detail] : SOUND_ENEMY_DESTROYED_MEDIUM;
-        case GameEvent::player_hit: return SOUND_PLAYER_HIT;
-        case GameEvent::player_destroyed: return SOUND_PLAYER_DESTROYED;
-        case GameEvent::diamond_picked: return SOUND_DIAMOND_PICKED;
-        case GameEvent::bomb_blast: return SOUND_BOMB_BLAST;
-        case GameEvent::heal: return SOUND_HEAL;
-        case GameEvent::magnet: return SOUND_MAGNET;
-        case GameEvent::level_up: return SOUND_LEVEL_UP;
-        case GameEvent::upgrade_chosen: return SOUND_UPGRADE_CHOSEN;
-        case GameEvent::game_over: return SOUND_GAME_OVER;
+    case GameEvent::player_shot:
+        return SOUND_PLAYER_SHOT;
+    case GameEvent::enemy_shot:
+        return SOUND_ENEMY_SHOT;
+    case GameEvent::enemy_hit:
+        return SOUND_ENEMY_HIT;
+    case GameEvent::enemy_destroyed:
+        return detail < ENEMY_TYPE_COUNT ? WRECK_BY_TYPE[detail] : SOUND_ENEMY_DESTROYED_MEDIUM;
+    case GameEvent::player_hit:
+        return SOUND_PLAYER_HIT;
+    case GameEvent::player_destroyed:
+        return SOUND_PLAYER_DESTROYED;
+    case GameEvent::diamond_picked:
+        return SOUND_DIAMOND_PICKED;
+    case GameEvent::bomb_blast:
+        return SOUND_BOMB_BLAST;
+    case GameEvent::heal:
+        return SOUND_HEAL;
+    case GameEvent::magnet:
+        return SOUND_MAGNET;
+    case GameEvent::level_up:
+        return SOUND_LEVEL_UP;
+    case GameEvent::upgrade_chosen:
+        return SOUND_UPGRADE_CHOSEN;
+    case GameEvent::game_over:
+        return SOUND_GAME_OVER;
     }
     return SOUND_COUNT;  // audio_play ignores it
 }

@@ -130,7 +130,8 @@ void load_assets() {
     }
     for (int i = 1; i <= ENEMY_TYPE_COUNT; i++) {
         assets.enemy_meshes[i - 1] = load_mesh_f("enemy%d.obj", i);
-        if (i >= 4 && i <= 6) assets.enemy_bullet_meshes[i - 1] = load_mesh_f("enemy%d-bullet.obj", i);
+        if (i >= 4 && i <= 6)
+            assets.enemy_bullet_meshes[i - 1] = load_mesh_f("enemy%d-bullet.obj", i);
     }
     assets.bullet_mesh = mesh_load("bullet.obj");
     assets.bullet2_mesh = mesh_load("bullet2.obj");
@@ -223,24 +224,24 @@ void game_init() {
 
 void game_shutdown() {
     GameState& g = game;
-    game_destroy_pools();                                                // 1
-    tween_cancel(&g.xp_bar_value);                                       // 2
+    game_destroy_pools();           // 1
+    tween_cancel(&g.xp_bar_value);  // 2
     for (Texture* t : {assets.model_texture, assets.confetti_texture, assets.hit_particle_texture,
                        assets.sparkle_texture, assets.bomb_area_texture,
                        assets.upgrade_icons_texture, assets.enemy_icons_texture,
                        assets.ground_details_texture, assets.skin_model_icons_texture})
-        texture_free(t);                                                 // 3
-    sprite_free(assets.joystick_area);                                   // 4
+        texture_free(t);                // 3
+    sprite_free(assets.joystick_area);  // 4
     sprite_free(assets.joystick_grab);
     for (Sprite* s : assets.upgrade_icons) sprite_free(s);
     for (Sprite* s : assets.enemy_icons) sprite_free(s);
     for (Sprite* s : assets.skin_model_icons) sprite_free(s);
     sprite_free(assets.upgrade_level_bg);
     sprite_free(assets.pause_button);
-    for (const char* panel : PANEL_NAMES) sprite9_free(panel);           // 5
+    for (const char* panel : PANEL_NAMES) sprite9_free(panel);  // 5
     for (Label* l : {assets.level_label, assets.count_label, assets.perk_label, assets.score_label})
-        label_free(l);                                                   // 6
-    for (int i = 0; i < SKIN_MODEL_COUNT; i++) {                         // 7
+        label_free(l);                            // 6
+    for (int i = 0; i < SKIN_MODEL_COUNT; i++) {  // 7
         mesh_free(assets.hull_meshes[i]);
         mesh_free(assets.turret_meshes[i]);
     }
@@ -251,16 +252,16 @@ void game_shutdown() {
     for (Mesh* m : {assets.bullet_mesh, assets.bullet2_mesh, assets.block_mesh, assets.diamond_mesh,
                     assets.bomb_mesh, assets.heal_mesh, assets.magnet_mesh})
         mesh_free(m);
-    for (Layout* l : {assets.game_over_layout, assets.level_up_layout, assets.pause_layout,
-                      assets.lobby_layout, assets.skins_layout, assets.skins_button_layout,
-                      assets.skins_locked_layout})
-        layout_free(l);                                                  // 8
-    free(g.water_vertices);                                              // 9
+    for (Layout* l :
+         {assets.game_over_layout, assets.level_up_layout, assets.pause_layout, assets.lobby_layout,
+          assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout})
+        layout_free(l);      // 8
+    free(g.water_vertices);  // 9
     g.water_vertices = nullptr;
     g.water_vertex_count = 0;
     dynamic_mesh_free(&assets.water);
-    shadow_map_destroy();                                                // 10
-    config_remove_hook(derive_config);                                   // 11
+    shadow_map_destroy();               // 10
+    config_remove_hook(derive_config);  // 11
     game_text_sink = nullptr;
     assets = GameAssets{};
 }

@@ -238,8 +238,8 @@ void batch_mesh(uint32_t vao, uint32_t count, float bound) {
         // The largest stretch of the model matrix scales the sphere.
         float s = 0.0f;
         for (int c = 0; c < 3; c++)
-            s = fmaxf(s, m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] +
-                             m[4 * c + 2] * m[4 * c + 2]);
+            s = fmaxf(
+                s, m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
         if (!sphere_in_projection(projection_matrix, {m[12], m[13], m[14]}, bound * sqrtf(s)))
             return;
     }
@@ -271,8 +271,8 @@ void batch_2d_triangles(const float* xyuv, int count, uint32_t texture) {
     }
 }
 
-void batch_2d_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                   float v1, uint32_t texture) {
+void batch_2d_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                   uint32_t texture) {
     reserve_2d(6, texture);
     const uint8_t t = texture ? 255 : 0;
     put_2d(x0, y0, u0, v0, t);

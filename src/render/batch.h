@@ -56,8 +56,8 @@ void batch_mesh(uint32_t vao, uint32_t vertex_count, float bound);
 // draws untextured (and never breaks a batch of another texture).
 void batch_2d_triangles(const float* xyuv, int count, uint32_t texture);
 // Appends the quad (x0, y0)-(x1, y1) with texture coordinates (u0, v0)-(u1, v1).
-void batch_2d_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                   float v1, uint32_t texture);
+void batch_2d_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                   uint32_t texture);
 
 // Draws everything pending, 3D then 2D (only one of them is pending at a time).
 void render_flush();

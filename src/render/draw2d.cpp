@@ -30,9 +30,7 @@ void unshare_texture(Texture* t) {
 }
 
 // A rectangle at (x, y) of size w x h in the current model space.
-void rect(float x, float y, float w, float h) {
-    batch_2d_quad(x, y, x + w, y + h, 0, 0, 1, 1, 0);
-}
+void rect(float x, float y, float w, float h) { batch_2d_quad(x, y, x + w, y + h, 0, 0, 1, 1, 0); }
 
 }  // namespace
 
@@ -40,9 +38,9 @@ void draw_rect(float w, float h, Vec2 anchor) { rect(-w * anchor.x, -h * anchor.
 
 void draw_rect_outline(float w, float h, float t, Vec2 anchor) {
     const float x = -w * anchor.x, y = -h * anchor.y;
-    rect(x, y, w, t);                  // top
-    rect(x, y + h - t, w, t);          // bottom
-    rect(x, y + t, t, h - 2 * t);      // left
+    rect(x, y, w, t);                      // top
+    rect(x, y + h - t, w, t);              // bottom
+    rect(x, y + t, t, h - 2 * t);          // left
     rect(x + w - t, y + t, t, h - 2 * t);  // right
 }
 

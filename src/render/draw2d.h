@@ -21,14 +21,14 @@ struct Sprite {
     Vec2 offset;       // logical pixels added to the origin point; not read by drawing
     float width;       // drawn size, logical pixels
     float height;
-    float uv[4];       // u0, v0, u1, v1 of the shown rectangle of the image
+    float uv[4];  // u0, v0, u1, v1 of the shown rectangle of the image
 };
 
 struct Sprite9 {
-    float width;        // size the geometry was last built for; 0 until drawn
+    float width;  // size the geometry was last built for; 0 until drawn
     float height;
-    float border;       // border in pixels, all four sides
-    Texture* texture;   // shared image
+    float border;      // border in pixels, all four sides
+    Texture* texture;  // shared image
     // Column x and u, row y and v of the nine cells at the built size.
     float xs[4], us[4], ys[4], vs[4];
 };

@@ -159,7 +159,7 @@ int16_t placed(float v) { return int16_t(fminf(fmaxf(v, -32768.0f), 32767.0f)); 
 bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, Points* outline) {
     if (glyph >= f->glyph_total)
         return font_refuse(f->name, "a composite glyph uses glyph %u, but there are %u", glyph,
-                      f->glyph_total);
+                           f->glyph_total);
     if (++f->components > FONT_COMPONENTS_MAX)
         return font_refuse(f->name, "a glyph has more than %d components", FONT_COMPONENTS_MAX);
     uint32_t from = 0, to = 0;
@@ -185,7 +185,7 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, P
         const size_t instructions = r.u16(g + 10 + 2 * size_t(contours));
         if (n > FONT_GLYPH_POINTS_MAX || (*points += n + 2 * contours) > FONT_GLYPH_POINTS_MAX)
             return font_refuse(f->name, "glyph %u has more than %d points", glyph,
-                          FONT_GLYPH_POINTS_MAX);
+                               FONT_GLYPH_POINTS_MAX);
         size_t p = g + 12 + 2 * size_t(contours) + instructions;
         // Simple glyphs are the leaves of the component walk, so one set of
         // buffers serves every level (and keeps the frames small).
@@ -234,7 +234,7 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, P
     } else if (contours < 0) {
         if (depth >= FONT_COMPONENT_DEPTH_MAX)
             return font_refuse(f->name, "glyph %u nests components more than %d deep", glyph,
-                          FONT_COMPONENT_DEPTH_MAX);
+                               FONT_COMPONENT_DEPTH_MAX);
         size_t p = g + 10;
         for (bool more = true; more;) {
             const uint16_t flags = r.u16(p);
@@ -242,7 +242,8 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, P
             p += 4;
             // Point-matched placement is not handled by the rasteriser (it asserts).
             if (!r.bad && !(flags & 2))
-                return font_refuse(f->name, "glyph %u places a component by matching points", glyph);
+                return font_refuse(f->name, "glyph %u places a component by matching points",
+                                   glyph);
             float m[6] = {1, 0, 0, 1, 0, 0};
             if (flags & 1) {
                 m[4] = r.s16(p), m[5] = r.s16(p + 2), p += 4;
@@ -257,7 +258,8 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, P
                 m[0] = r.s16(p) / 16384.0f, m[1] = r.s16(p + 2) / 16384.0f;
                 m[2] = r.s16(p + 4) / 16384.0f, m[3] = r.s16(p + 6) / 16384.0f, p += 8;
             }
-            if (r.bad) return font_refuse(f->name, "glyph %u has component data past its end", glyph);
+            if (r.bad)
+                return font_refuse(f->name, "glyph %u has component data past its end", glyph);
             Box sub;
             Points sub_outline;
             if (!scan_glyph(f, component, depth + 1, points, &sub, &sub_outline)) return false;
@@ -272,7 +274,7 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, P
                     const double py = sy * (double(m[1]) * x + double(m[3]) * y + m[5]);
                     if (fabs(px) > 32767 || fabs(py) > 32767)
                         return font_refuse(f->name, "glyph %u places a component outside 16 bits",
-                                      glyph);
+                                           glyph);
                     box->add(px, py);
                 }
             }
@@ -302,10 +304,10 @@ bool scan_glyph(FontScan* f, uint16_t glyph, int depth, int* points, Box* box, P
     if (!outline->empty() &&
         (outline->x0 < bx0 || outline->y0 < by0 || outline->x1 > bx1 || outline->y1 > by1))
         return font_refuse(f->name,
-                      "glyph %u has an outline (x %d to %d, y %d to %d) outside its box "
-                      "(x %d to %d, y %d to %d)",
-                      glyph, outline->x0, outline->x1, outline->y0, outline->y1, bx0, bx1, by0,
-                      by1);
+                           "glyph %u has an outline (x %d to %d, y %d to %d) outside its box "
+                           "(x %d to %d, y %d to %d)",
+                           glyph, outline->x0, outline->x1, outline->y0, outline->y1, bx0, bx1, by0,
+                           by1);
     box->add(bx0, by0);
     box->add(bx1, by1);
     return true;
@@ -371,7 +373,7 @@ bool lookup_glyph(FontScan* f, int c, uint32_t* glyph) {
     }
     if (r.bad)
         return font_refuse(f->name, "the character map lookup of '%c' reads outside the cmap table",
-                      printable(c));
+                           printable(c));
     *glyph = g;
     return true;
 }
@@ -393,23 +395,25 @@ bool scan_font(const uint8_t* data, size_t size, const char* name, FontScan* f) 
     const uint32_t tables = r.u16(f->fontstart + 4);
     const size_t directory = size_t(f->fontstart) + 12;
     if (!r.has(directory, size_t(tables) * 16))
-        return font_refuse(name, "has a table directory of %u tables that runs past the end (%zu bytes)",
-                      tables, size);
+        return font_refuse(name,
+                           "has a table directory of %u tables that runs past the end (%zu bytes)",
+                           tables, size);
     struct Wanted {
         const char* tag;
         Table* table;
         uint32_t min_length;
-    } wanted[] = {{"cmap", &f->cmap, 4},  {"head", &f->head, 54}, {"hhea", &f->hhea, 36},
-                  {"hmtx", &f->hmtx, 4},  {"loca", &f->loca, 4},  {"glyf", &f->glyf, 1},
+    } wanted[] = {{"cmap", &f->cmap, 4}, {"head", &f->head, 54}, {"hhea", &f->hhea, 36},
+                  {"hmtx", &f->hmtx, 4}, {"loca", &f->loca, 4},  {"glyf", &f->glyf, 1},
                   {"maxp", &f->maxp, 6}};
     bool found[7] = {};
     for (uint32_t i = 0; i < tables; i++) {
         const size_t at = directory + 16 * size_t(i);
         const uint32_t offset = r.u32(at + 8), length = r.u32(at + 12);
         if (!r.has(offset, length))
-            return font_refuse(name, "table '%c%c%c%c' (offset %u, %u bytes) lies past the end (%zu bytes)",
-                          printable(data[at]), printable(data[at + 1]), printable(data[at + 2]),
-                          printable(data[at + 3]), offset, length, size);
+            return font_refuse(
+                name, "table '%c%c%c%c' (offset %u, %u bytes) lies past the end (%zu bytes)",
+                printable(data[at]), printable(data[at + 1]), printable(data[at + 2]),
+                printable(data[at + 3]), offset, length, size);
         for (int w = 0; w < 7; w++) {
             if (found[w] || memcmp(data + at, wanted[w].tag, 4) != 0) continue;
             found[w] = true;  // the first record of a tag is the one stb uses
@@ -420,7 +424,7 @@ bool scan_font(const uint8_t* data, size_t size, const char* name, FontScan* f) 
         if (w.table->offset == 0) return font_refuse(name, "has no '%s' table", w.tag);
         if (w.table->length < w.min_length)
             return font_refuse(name, "has a '%s' table of %u bytes, too short", w.tag,
-                          w.table->length);
+                               w.table->length);
     }
 
     const uint16_t loca_format = r.u16(f->head.offset + 50);
@@ -443,7 +447,8 @@ bool scan_font(const uint8_t* data, size_t size, const char* name, FontScan* f) 
     }
 
     const uint32_t long_metrics = r.u16(f->hhea.offset + 34);
-    const uint32_t short_metrics = f->glyph_total > long_metrics ? f->glyph_total - long_metrics : 0;
+    const uint32_t short_metrics =
+        f->glyph_total > long_metrics ? f->glyph_total - long_metrics : 0;
     if (long_metrics == 0) return font_refuse(name, "has no horizontal metrics");
     if (f->hmtx.length < long_metrics * 4 + short_metrics * 2)
         return font_refuse(name, "has a hmtx table too short for %u glyphs", f->glyph_total);
@@ -469,7 +474,8 @@ bool scan_font(const uint8_t* data, size_t size, const char* name, FontScan* f) 
     const uint16_t format = cm.u16(f->index_map);
     if (cm.bad) return font_refuse(name, "has a character map that lies outside the cmap table");
     if (format != 0 && format != 4 && format != 6 && format != 12 && format != 13)
-        return font_refuse(name, "has a character map of format %u, which is not supported", format);
+        return font_refuse(name, "has a character map of format %u, which is not supported",
+                           format);
 
     for (int i = 0; i < FONT_GLYPH_COUNT; i++) {
         const int c = 32 + i;
@@ -477,7 +483,7 @@ bool scan_font(const uint8_t* data, size_t size, const char* name, FontScan* f) 
         if (!lookup_glyph(f, c, &glyph)) return false;
         if (glyph >= f->glyph_total)
             return font_refuse(name, "maps '%c' to glyph %u, but there are %u", printable(c), glyph,
-                          f->glyph_total);
+                               f->glyph_total);
         f->glyphs[i] = uint16_t(glyph);
         f->components = 0;
         int points = 0;
@@ -496,8 +502,8 @@ bool font_check(const uint8_t* data, size_t size, const char* name) {
     return scan_font(data, size, name, &scan);
 }
 
-bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int raster,
-                      int max_side, FontBitmap* out) {
+bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int raster, int max_side,
+                      FontBitmap* out) {
     *out = FontBitmap{};
     FontScan f;
     if (!scan_font(data, size, name, &f)) return false;
@@ -516,7 +522,7 @@ bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int ra
     for (int i = 0; i < FONT_GLYPH_COUNT; i++) {
         if (f.extents[i] * scale > FONT_OUTLINE_MAX)
             return font_refuse(name, "has a glyph for '%c' wider than %d pixels at %d pixels",
-                          printable(32 + i), FONT_OUTLINE_MAX, raster);
+                               printable(32 + i), FONT_OUTLINE_MAX, raster);
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         stbtt_GetGlyphBitmapBox(&info, f.glyphs[i], scale, scale, &x0, &y0, &x1, &y1);
         widest = x1 - x0 > widest ? x1 - x0 : widest;
@@ -524,15 +530,16 @@ bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int ra
         area += uint64_t(x1 - x0 + 1) * uint64_t(y1 - y0 + 1);
     }
     int side = 256;
-    while (side <= max_side && (side <= widest + 2 || side <= tallest + 2 ||
-                                uint64_t(side) * uint64_t(side) < area))
+    while (side <= max_side &&
+           (side <= widest + 2 || side <= tallest + 2 || uint64_t(side) * uint64_t(side) < area))
         side *= 2;
 
     stbtt_bakedchar baked[FONT_GLYPH_COUNT];
     unsigned char* bitmap = nullptr;
     for (; side <= max_side; side *= 2) {
         bitmap = static_cast<unsigned char*>(malloc(size_t(side) * size_t(side)));
-        if (!bitmap) return font_refuse(name, "needs a %d x %d atlas and there is no memory", side, side);
+        if (!bitmap)
+            return font_refuse(name, "needs a %d x %d atlas and there is no memory", side, side);
         if (stbtt_BakeFontBitmap(data, int(f.fontstart), float(raster), bitmap, side, side, 32,
                                  FONT_GLYPH_COUNT, baked) > 0)
             break;
@@ -541,7 +548,7 @@ bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int ra
     }
     if (!bitmap)
         return font_refuse(name, "at %d pixels does not fit the largest atlas, %d x %d", raster,
-                      max_side, max_side);
+                           max_side, max_side);
 
     out->pixels = bitmap;
     out->side = side;
@@ -576,4 +583,3 @@ void font_bitmap_free(FontBitmap* bitmap) {
 }
 
 int font_library_faults() { return library_faults; }
-

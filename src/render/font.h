@@ -13,17 +13,18 @@
 constexpr int FONT_GLYPH_COUNT = 95;
 constexpr int FONT_ATLAS_MAX = 16384;  // atlas side cap over any driver limit: a 256 MiB bitmap
 constexpr int FONT_RASTER_MAX = 4096;  // raster height in pixels past which baking refuses
-constexpr int FONT_GLYPH_POINTS_MAX = 16384;  // outline points of one character, components included
-constexpr int FONT_COMPONENT_DEPTH_MAX = 8;   // nesting of composite glyphs
-constexpr int FONT_COMPONENTS_MAX = 256;      // components visited for one character
-constexpr int FONT_OUTLINE_MAX = 65536;       // outline extent of one character, raster pixels
+constexpr int FONT_GLYPH_POINTS_MAX =
+    16384;                                   // outline points of one character, components included
+constexpr int FONT_COMPONENT_DEPTH_MAX = 8;  // nesting of composite glyphs
+constexpr int FONT_COMPONENTS_MAX = 256;     // components visited for one character
+constexpr int FONT_OUTLINE_MAX = 65536;      // outline extent of one character, raster pixels
 
 struct Glyph {
     uint8_t code;
     float corners[4][2];  // c0 (0,0), c1 (w,0), c2 (0,h), c3 (w,h), atlas pixels
     float uvs[4][2];
-    float xoff, yoff;     // box top-left from the pen on the baseline, atlas pixels
-    float xadvance;       // atlas pixels
+    float xoff, yoff;  // box top-left from the pen on the baseline, atlas pixels
+    float xadvance;    // atlas pixels
 };
 
 // True when the `size` bytes of a TrueType font (no NUL needed) are safe to
@@ -57,8 +58,8 @@ struct FontBitmap {
 // them. Refused with one message naming `name` when the check fails, the
 // raster is outside 0..FONT_RASTER_MAX, a glyph outline spans more than
 // FONT_OUTLINE_MAX pixels, or the glyphs do not fit an atlas of `max_side`.
-bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int raster,
-                      int max_side, FontBitmap* out);
+bool font_bake_bitmap(const uint8_t* data, size_t size, const char* name, int raster, int max_side,
+                      FontBitmap* out);
 // Frees the bitmap's pixels and zeroes it.
 void font_bitmap_free(FontBitmap* bitmap);
 

@@ -15,7 +15,7 @@
 
 struct Texture;
 
-constexpr int FONT_CAPACITY = 50;    // every label owns one font; a full pool refuses the label
+constexpr int FONT_CAPACITY = 50;  // every label owns one font; a full pool refuses the label
 constexpr int LABEL_CAPACITY = 100;
 constexpr int LABEL_TEXT_MAX = 127;  // characters kept; longer text is cut
 struct Font {
@@ -28,11 +28,11 @@ struct Font {
 
 struct Label {
     char text[LABEL_TEXT_MAX + 1];
-    uint16_t width;         // advance width, logical pixels, truncated
-    uint16_t vertex_count;  // 6 per character
+    uint16_t width;                          // advance width, logical pixels, truncated
+    uint16_t vertex_count;                   // 6 per character
     float vertices[LABEL_TEXT_MAX * 6 * 4];  // x, y, u, v relative to the baseline origin
-    Font* font;             // owned; null when the font file could not be used
-    uint32_t texture;       // the atlas's GL texture
+    Font* font;                              // owned; null when the font file could not be used
+    uint32_t texture;                        // the atlas's GL texture
 };
 
 // A label of "fonts/<font_name>" at `size` pixels, with `text` when not null.

@@ -115,11 +115,20 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
     uint32_t positions = 0, normals = 0, uvs = 0, faces = 0;
     for (LineReader r(data, size); r.next();) {
         switch (classify(r.line)) {
-            case LineKind::position: positions++; break;
-            case LineKind::normal: normals++; break;
-            case LineKind::uv: uvs++; break;
-            case LineKind::face: faces++; break;
-            case LineKind::other: break;
+        case LineKind::position:
+            positions++;
+            break;
+        case LineKind::normal:
+            normals++;
+            break;
+        case LineKind::uv:
+            uvs++;
+            break;
+        case LineKind::face:
+            faces++;
+            break;
+        case LineKind::other:
+            break;
         }
     }
     if (faces == 0) {
@@ -143,10 +152,17 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
     for (LineReader r(data, size); ok && r.next();) {
         Numbers read = Numbers::ok;
         switch (classify(r.line)) {
-            case LineKind::position: read = read_numbers(r.line, &pos[np++ * 3], 3); break;
-            case LineKind::normal: read = read_numbers(r.line, &nrm[nn++ * 3], 3); break;
-            case LineKind::uv: read = read_numbers(r.line, &tex[nt++ * 2], 2); break;
-            default: break;
+        case LineKind::position:
+            read = read_numbers(r.line, &pos[np++ * 3], 3);
+            break;
+        case LineKind::normal:
+            read = read_numbers(r.line, &nrm[nn++ * 3], 3);
+            break;
+        case LineKind::uv:
+            read = read_numbers(r.line, &tex[nt++ * 2], 2);
+            break;
+        default:
+            break;
         }
         if (read == Numbers::junk) {
             fprintf(stderr, "model: %s line %d: a number runs into other characters\n", name,
@@ -196,7 +212,8 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
     double radius = 0.0;
     for (uint32_t v = 0; v < out.vertex_count; v++) {
         const float* p = &verts[v * MESH_FLOATS_PER_VERTEX];
-        radius = fmax(radius, sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]));
+        radius =
+            fmax(radius, sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]));
     }
     out.radius = float(radius);
     return out;

@@ -18,15 +18,15 @@ using DrawSceneFn = void (*)(ScenePass pass);
 
 // What one frame's passes need to know.
 struct PassSetup {
-    Vec3 camera_focus;       // the light box is centred on it
-    Vec3 camera_target;      // what the camera looks at this frame
-    Vec3 camera_offset;      // eye = camera_target + camera_offset
-    float camera_half;       // R: half extent of the camera box on the short screen side
+    Vec3 camera_focus;   // the light box is centred on it
+    Vec3 camera_target;  // what the camera looks at this frame
+    Vec3 camera_offset;  // eye = camera_target + camera_offset
+    float camera_half;   // R: half extent of the camera box on the short screen side
     float camera_near, camera_far;
-    Vec3 light_dir;          // the configured vector: the light's eye is focus - light_dir
-    Vec3 light_dir_unit;     // what the shader receives
+    Vec3 light_dir;       // the configured vector: the light's eye is focus - light_dir
+    Vec3 light_dir_unit;  // what the shader receives
     float light_ambiance;
-    float shadow_half;       // r: the light box is 2r x 2r
+    float shadow_half;  // r: the light box is 2r x 2r
     float shadow_near, shadow_far;
 };
 

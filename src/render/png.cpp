@@ -71,8 +71,8 @@ void chunk_name(const uint8_t* type, char out[5]) {
 }
 
 // Everything checked before the decoder sees the bytes; false after one message.
-bool png_precheck(const uint8_t* data, size_t size, const char* name, int max_side,
-                  uint32_t* width, uint32_t* height) {
+bool png_precheck(const uint8_t* data, size_t size, const char* name, int max_side, uint32_t* width,
+                  uint32_t* height) {
     if (!data || size < 8 || memcmp(data, PNG_SIGNATURE, 8) != 0) {
         fprintf(stderr, "image: %s is not a PNG file (no PNG signature)\n", name);
         return false;
@@ -92,13 +92,13 @@ bool png_precheck(const uint8_t* data, size_t size, const char* name, int max_si
         return false;
     }
     if (w > uint32_t(max_side) || h > uint32_t(max_side)) {
-        fprintf(stderr, "image: %s is %u x %u, over the largest texture side of %d pixels\n",
-                name, w, h, max_side);
+        fprintf(stderr, "image: %s is %u x %u, over the largest texture side of %d pixels\n", name,
+                w, h, max_side);
         return false;
     }
     if (uint64_t(w) * h * 4 > IMAGE_BYTES_MAX) {
-        fprintf(stderr, "image: %s is %u x %u, over the limit of %llu MiB of pixels\n", name, w,
-                h, (unsigned long long)(IMAGE_BYTES_MAX >> 20));
+        fprintf(stderr, "image: %s is %u x %u, over the limit of %llu MiB of pixels\n", name, w, h,
+                (unsigned long long)(IMAGE_BYTES_MAX >> 20));
         return false;
     }
     // Walk the chunks: every one inside the data, an IEND at the end. The
@@ -122,8 +122,7 @@ bool png_precheck(const uint8_t* data, size_t size, const char* name, int max_si
         }
         if (chunk_is(type, "IDAT")) {
             if (length == 0 && !seen_image_data) {
-                fprintf(stderr, "image: %s has an empty IDAT chunk before the image data\n",
-                        name);
+                fprintf(stderr, "image: %s has an empty IDAT chunk before the image data\n", name);
                 return false;
             }
             seen_image_data = seen_image_data || length > 0;
@@ -153,8 +152,8 @@ bool png_decode(const uint8_t* data, size_t size, const char* name, int max_side
     decode_budget = SIZE_MAX;
     if (!pixels) {
         if (decode_over_budget)
-            fprintf(stderr, "image: %s inflates to more data than %u x %u pixels hold\n", name,
-                    w, h);
+            fprintf(stderr, "image: %s inflates to more data than %u x %u pixels hold\n", name, w,
+                    h);
         else
             fprintf(stderr, "image: cannot decode %s: %s\n", name, stbi_failure_reason());
         return false;

@@ -190,8 +190,10 @@ static void build_meshes() {
     constexpr int ORDER_B[6] = {0, 3, 1, 0, 2, 3};  // c0 c3 c1 c0 c2 c3
 
     Vertex3 plane[6];
-    const Corner pc[4] = {{-0.5f, -0.5f, 0, 0, 1}, {0.5f, -0.5f, 0, 1, 1},
-                          {-0.5f, 0.5f, 0, 0, 0},  {0.5f, 0.5f, 0, 1, 0}};
+    const Corner pc[4] = {{-0.5f, -0.5f, 0, 0, 1},
+                          {0.5f, -0.5f, 0, 1, 1},
+                          {-0.5f, 0.5f, 0, 0, 0},
+                          {0.5f, 0.5f, 0, 1, 0}};
     emit_face(plane, pc, ORDER_A, {0, 0, 1});
     plane_mesh = make_mesh(&mesh_buffers[2], &plane[0].x, sizeof plane, true);
 
@@ -202,15 +204,28 @@ static void build_meshes() {
     };
     const float h = 0.5f;
     const Face faces[6] = {
-        {{-1, 0, 0}, {{-h, -h, -h, 0, 1}, {-h, -h, h, 1, 1}, {-h, h, -h, 0, 0}, {-h, h, h, 1, 0}}, ORDER_A},
-        {{1, 0, 0}, {{h, -h, -h, 1, 1}, {h, -h, h, 0, 1}, {h, h, -h, 1, 0}, {h, h, h, 0, 0}}, ORDER_B},
-        {{0, 1, 0}, {{-h, h, -h, 0, 0}, {-h, h, h, 0, 1}, {h, h, -h, 1, 0}, {h, h, h, 1, 1}}, ORDER_A},
-        {{0, -1, 0}, {{-h, -h, -h, 0, 1}, {-h, -h, h, 0, 0}, {h, -h, -h, 1, 1}, {h, -h, h, 1, 0}}, ORDER_B},
-        {{0, 0, -1}, {{-h, -h, -h, 0, 1}, {-h, h, -h, 0, 0}, {h, -h, -h, 1, 1}, {h, h, -h, 1, 0}}, ORDER_A},
-        {{0, 0, 1}, {{-h, -h, h, 1, 1}, {-h, h, h, 1, 0}, {h, -h, h, 0, 1}, {h, h, h, 0, 0}}, ORDER_B},
+        {{-1, 0, 0},
+         {{-h, -h, -h, 0, 1}, {-h, -h, h, 1, 1}, {-h, h, -h, 0, 0}, {-h, h, h, 1, 0}},
+         ORDER_A},
+        {{1, 0, 0},
+         {{h, -h, -h, 1, 1}, {h, -h, h, 0, 1}, {h, h, -h, 1, 0}, {h, h, h, 0, 0}},
+         ORDER_B},
+        {{0, 1, 0},
+         {{-h, h, -h, 0, 0}, {-h, h, h, 0, 1}, {h, h, -h, 1, 0}, {h, h, h, 1, 1}},
+         ORDER_A},
+        {{0, -1, 0},
+         {{-h, -h, -h, 0, 1}, {-h, -h, h, 0, 0}, {h, -h, -h, 1, 1}, {h, -h, h, 1, 0}},
+         ORDER_B},
+        {{0, 0, -1},
+         {{-h, -h, -h, 0, 1}, {-h, h, -h, 0, 0}, {h, -h, -h, 1, 1}, {h, h, -h, 1, 0}},
+         ORDER_A},
+        {{0, 0, 1},
+         {{-h, -h, h, 1, 1}, {-h, h, h, 1, 0}, {h, -h, h, 0, 1}, {h, h, h, 0, 0}},
+         ORDER_B},
     };
     Vertex3 cube[36];
-    for (int f = 0; f < 6; f++) emit_face(&cube[f * 6], faces[f].c, faces[f].order, faces[f].normal);
+    for (int f = 0; f < 6; f++)
+        emit_face(&cube[f * 6], faces[f].c, faces[f].order, faces[f].normal);
     cube_mesh = make_mesh(&mesh_buffers[3], &cube[0].x, sizeof cube, true);
 }
 
@@ -228,14 +243,18 @@ bool renderer_init() {
     for (int i = 0; i < UNIFORM_COUNT; i++) all[i] = i;
     ok = build_program(&program_3d, "3d_vertex.c", "3d_fragment.c", all, UNIFORM_COUNT) && ok;
     ok = build_program(&program_shadowmap, "shadowmap_vertex.c", "shadowmap_fragment.c",
-                       UNIFORMS_SHADOWMAP, int(std::size(UNIFORMS_SHADOWMAP))) && ok;
-    ok = build_program(&program_texture, "texture_vertex.c", "texture_fragment.c", nullptr, 0) && ok;
+                       UNIFORMS_SHADOWMAP, int(std::size(UNIFORMS_SHADOWMAP))) &&
+         ok;
+    ok =
+        build_program(&program_texture, "texture_vertex.c", "texture_fragment.c", nullptr, 0) && ok;
     // The same 3D source with the flags fixed, so that the ground and the
     // particles, which cover the most pixels, skip what they never use.
     ok = build_program(&program_3d_unlit_shadowed, "3d_vertex.c", "3d_fragment.c", all,
-                       UNIFORM_COUNT, "#define FIXED_FLAGS vec3(0.0, 0.0, 1.0)\n") && ok;
+                       UNIFORM_COUNT, "#define FIXED_FLAGS vec3(0.0, 0.0, 1.0)\n") &&
+         ok;
     ok = build_program(&program_3d_unlit_textured, "3d_vertex.c", "3d_fragment.c", all,
-                       UNIFORM_COUNT, "#define FIXED_FLAGS vec3(0.0, 1.0, 0.0)\n") && ok;
+                       UNIFORM_COUNT, "#define FIXED_FLAGS vec3(0.0, 1.0, 0.0)\n") &&
+         ok;
     build_meshes();
     batch_init();
     return ok;
@@ -251,9 +270,12 @@ void renderer_shutdown() {
     }
     glDeleteBuffers(4, mesh_buffers);
     memset(mesh_buffers, 0, sizeof mesh_buffers);
-    ShaderProgram* programs[6] = {&program_2d,         &program_3d,
-                                  &program_shadowmap,  &program_texture,
-                                  &program_3d_unlit_shadowed, &program_3d_unlit_textured};
+    ShaderProgram* programs[6] = {&program_2d,
+                                  &program_3d,
+                                  &program_shadowmap,
+                                  &program_texture,
+                                  &program_3d_unlit_shadowed,
+                                  &program_3d_unlit_textured};
     for (ShaderProgram* p : programs) {
         glDetachShader(p->program, p->vertex_shader);
         glDetachShader(p->program, p->fragment_shader);
@@ -341,8 +363,10 @@ void renderer_read_pixels(int x, int y, int w, int h, uint8_t* rgba) {
 }
 
 void draw_quad(uint32_t quad) {
-    if (quad == centered_quad) batch_2d_quad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1, 0);
-    else batch_2d_quad(0, 0, 1, 1, 0, 0, 1, 1, 0);
+    if (quad == centered_quad)
+        batch_2d_quad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1, 0);
+    else
+        batch_2d_quad(0, 0, 1, 1, 0, 0, 1, 1, 0);
 }
 
 void draw_triangles(uint32_t vao, int count) {

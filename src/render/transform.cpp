@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 Mat4 projection_matrix = mat4_identity();
 Mat4 model_matrix = mat4_identity();
 

@@ -43,4 +43,3 @@ void matrix_push();
 void matrix_pop();
 void matrix_reload();
 int matrix_depth();
-

@@ -58,7 +58,9 @@ TEST(AudioVoices, FreeVoiceFirstElseTheOldestQuietestOne) {
     } cases[] = {
         {"the first free voice", {{true, 0.5f, 1}, {false, 1.0f, 2}, {false, 0.1f, 3}}, 1},
         {"all busy: the quietest", {{true, 1.0f, 1}, {true, 0.7f, 9}, {true, 0.85f, 2}}, 1},
-        {"all busy and as quiet: the oldest", {{true, 0.7f, 5}, {true, 0.7f, 3}, {true, 0.7f, 4}}, 1},
+        {"all busy and as quiet: the oldest",
+         {{true, 0.7f, 5}, {true, 0.7f, 3}, {true, 0.7f, 4}},
+         1},
         {"quietness before age", {{true, 1.0f, 1}, {true, 0.7f, 8}, {true, 0.7f, 6}}, 2},
         {"start order across the serial's wrap",
          {{true, 0.7f, 2}, {true, 0.7f, 0xFFFFFFF0u}, {true, 0.7f, 0xFFFFFFFFu}},
@@ -76,10 +78,14 @@ TEST(AudioPitch, SlowMotionLowersWorldSoundsDownToAFloor) {
     struct Case {
         float scale, pitch;
     } cases[] = {
-        {1.0f, 1.0f}, {0.75f, 0.75f}, {AUDIO_SLOWEST_PITCH, AUDIO_SLOWEST_PITCH},
+        {1.0f, 1.0f},
+        {0.75f, 0.75f},
+        {AUDIO_SLOWEST_PITCH, AUDIO_SLOWEST_PITCH},
         {0.2f, AUDIO_SLOWEST_PITCH},  // a frozen world would stop a sound dead
-        {0.0f, AUDIO_SLOWEST_PITCH},  {-1.0f, AUDIO_SLOWEST_PITCH},
-        {3.0f, 1.0f},                 {NAN, 1.0f},
+        {0.0f, AUDIO_SLOWEST_PITCH},
+        {-1.0f, AUDIO_SLOWEST_PITCH},
+        {3.0f, 1.0f},
+        {NAN, 1.0f},
         {INFINITY, 1.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(audio_time_pitch(c.scale), c.pitch) << c.scale;

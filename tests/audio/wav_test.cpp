@@ -151,7 +151,8 @@ TEST(WavDecode, DamagedOrUnplayableFilesAreRefused) {
     fmt_renamed[14] = 'x';  // "fmx "
     Bytes data_renamed = good;
     data_renamed[39] = '4';  // "dat4"
-    Format float32, extensible, stereo, bits8, bits24, frames4, rate0, rate_huge, too_slow, too_fast;
+    Format float32, extensible, stereo, bits8, bits24, frames4, rate0, rate_huge, too_slow,
+        too_fast;
     float32.format = 3, float32.bits = 32, float32.block_align = 4;
     extensible.format = 0xFFFE;
     stereo.channels = 2, stereo.block_align = 4;
@@ -195,7 +196,8 @@ TEST(WavDecode, DamagedOrUnplayableFilesAreRefused) {
         {"data_size_ffffffff.wav", riff({fmt_chunk(), {"data", sample_bytes(SAMPLES), 0xFFFFFFFF}}),
          "cut short"},
         {"list_size_ffffffff.wav",
-         riff({fmt_chunk(), {"LIST", {'a', 'b', 'c', 'd'}, 0xFFFFFFFF}, data_chunk()}), "cut short"},
+         riff({fmt_chunk(), {"LIST", {'a', 'b', 'c', 'd'}, 0xFFFFFFFF}, data_chunk()}),
+         "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -218,7 +220,8 @@ TEST(WavDecode, DamagedOrUnplayableFilesAreRefused) {
 
 TEST(WavDecode, NullDataIsRefusedAndFreeingNothingIsFine) {
     WavSound sound;
-    const std::string err = stderr_of([&] { EXPECT_FALSE(wav_decode(nullptr, 0, "none.wav", &sound)); });
+    const std::string err =
+        stderr_of([&] { EXPECT_FALSE(wav_decode(nullptr, 0, "none.wav", &sound)); });
     EXPECT_EQ(line_count(err), 1) << err;
     EXPECT_EQ(sound.samples, nullptr);
     wav_free(&sound);
@@ -228,12 +231,24 @@ TEST(WavDecode, NullDataIsRefusedAndFreeingNothingIsFine) {
 // The sounds the audio module asks for by name.
 TEST(WavDecode, ShippedSoundsDecode) {
     const char* names[] = {
-        "player_shot",           "enemy_shot",          "enemy_hit",
-        "enemy_destroyed_small", "enemy_destroyed_medium", "enemy_destroyed_large",
-        "player_hit",            "player_destroyed",    "diamond_picked",
-        "bomb_blast",            "heal",                "magnet",
-        "level_up",              "upgrade_chosen",      "button_press",
-        "skins_open",            "skins_close",         "game_over",
+        "player_shot",
+        "enemy_shot",
+        "enemy_hit",
+        "enemy_destroyed_small",
+        "enemy_destroyed_medium",
+        "enemy_destroyed_large",
+        "player_hit",
+        "player_destroyed",
+        "diamond_picked",
+        "bomb_blast",
+        "heal",
+        "magnet",
+        "level_up",
+        "upgrade_chosen",
+        "button_press",
+        "skins_open",
+        "skins_close",
+        "game_over",
     };
     for (const char* name : names) {
         const std::string file = std::string("sounds/") + name + ".wav";
@@ -241,8 +256,8 @@ TEST(WavDecode, ShippedSoundsDecode) {
         const Bytes bytes = read_file(file);
         ASSERT_FALSE(bytes.empty()) << "missing or empty";
         WavSound sound;
-        const std::string err =
-            stderr_of([&] { EXPECT_TRUE(wav_decode(bytes.data(), bytes.size(), file.c_str(), &sound)); });
+        const std::string err = stderr_of(
+            [&] { EXPECT_TRUE(wav_decode(bytes.data(), bytes.size(), file.c_str(), &sound)); });
         EXPECT_EQ(err, "");
         EXPECT_EQ(sound.sample_rate, 22050u);
         EXPECT_GT(sound.sample_count, 0u);

@@ -65,9 +65,9 @@ protected:
                name, d.differing, d.max_channel);
         EXPECT_FALSE(d.missing) << "no reference picture for " << name;
         EXPECT_TRUE(reference_diff_ok(d))
-            << name << ": " << d.differing << " of " << d.pixels
-            << " pixels differ by more than " << REFERENCE_CHANNEL_TOLERANCE
-            << " (largest channel difference " << d.max_channel << ")";
+            << name << ": " << d.differing << " of " << d.pixels << " pixels differ by more than "
+            << REFERENCE_CHANNEL_TOLERANCE << " (largest channel difference " << d.max_channel
+            << ")";
     }
 
     static void frames(int n) { harness_frames(n, E2E_DT); }

@@ -37,7 +37,8 @@ std::vector<Frame> take_screens(int32_t samples) {
         f.name = name;
         f.rgba = harness_read_frame(&f.w, &f.h);
         f.tank = world_to_screen(game.player_pos);
-        const std::string path = "../screenshots/msaa" + std::to_string(samples) + "_" + name + ".png";
+        const std::string path =
+            "../screenshots/msaa" + std::to_string(samples) + "_" + name + ".png";
         EXPECT_TRUE(harness_save_png(path.c_str()));
         out.push_back(std::move(f));
     };
@@ -98,7 +99,8 @@ TEST(MsaaE2e, FourSamplesSmoothEdgesAndLeaveTheRestAlone) {
         int tank_changed = 0;
         for (int y = int(b.tank.y) - TANK_BOX; y <= int(b.tank.y) + TANK_BOX; y++)
             for (int x = int(b.tank.x) - TANK_BOX; x <= int(b.tank.x) + TANK_BOX; x++)
-                if (x >= 0 && y >= 0 && x < a.w && y < a.h) tank_changed += mask[size_t(y) * a.w + x] != 0;
+                if (x >= 0 && y >= 0 && x < a.w && y < a.h)
+                    tank_changed += mask[size_t(y) * a.w + x] != 0;
         printf("%s: %zu of %zu pixels changed by four samples, %d around the tank\n",
                a.name.c_str(), changed, pixels, tank_changed);
         EXPECT_GT(tank_changed, 50);

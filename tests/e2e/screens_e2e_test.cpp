@@ -159,7 +159,8 @@ Box tank_box(int model) {
         for (uint32_t v = 0; v < data.vertex_count; v++) {
             const float* p = &data.vertices[v * MESH_FLOATS_PER_VERTEX];
             const Vec2 q = world_to_screen(mat4_transform_point(place, {p[0], p[1], p[2]}));
-            b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x), std::max(b.y1, q.y)};
+            b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x),
+                 std::max(b.y1, q.y)};
         }
         obj_free(&data);
     }
@@ -215,7 +216,8 @@ TEST_F(ScreensE2e, SkinsScreenKeepsTankPerksAndPanelApart) {
             frames(2);
             const Box tank = tank_box(m);
             EXPECT_GE(tank.x0, screen.x0) << describe(tank);
-            EXPECT_LE(tank.x1 + GAP, panel.x0) << "tank " << describe(tank) << ", panel " << describe(panel);
+            EXPECT_LE(tank.x1 + GAP, panel.x0)
+                << "tank " << describe(tank) << ", panel " << describe(panel);
             for (int i = 0; i < m; i++) {
                 const Box perk = perk_box(i);
                 EXPECT_GE(perk.x0, screen.x0 + GAP) << SKIN_PERKS[i] << " " << describe(perk);
@@ -226,7 +228,8 @@ TEST_F(ScreensE2e, SkinsScreenKeepsTankPerksAndPanelApart) {
                     << SKIN_PERKS[i] << " " << describe(perk) << ", tank " << describe(tank);
             }
         }
-        std::string name = "../screenshots/skins_perks_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        std::string name =
+            "../screenshots/skins_perks_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         EXPECT_TRUE(harness_save_png(name.c_str()));
         harness_click(2, 2);  // outside the panel: back to the lobby
         ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));

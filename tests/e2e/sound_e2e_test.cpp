@@ -24,14 +24,14 @@
 
 namespace {
 
-constexpr int OUTPUT_RATE = 22050;             // frames per second the writer mixes
-constexpr int OUTPUT_FRAME_BYTES = 2 * 2;      // stereo, 16 bits
-constexpr int SILENT = 2;                      // peak sample of a silent stretch, at most
-constexpr int LOUD = 300;                      // peak sample of an audible one, at least
+constexpr int OUTPUT_RATE = 22050;         // frames per second the writer mixes
+constexpr int OUTPUT_FRAME_BYTES = 2 * 2;  // stereo, 16 bits
+constexpr int SILENT = 2;                  // peak sample of a silent stretch, at most
+constexpr int LOUD = 300;                  // peak sample of an audible one, at least
 // Mixed samples not yet in the file's size: the writer's stdio buffer and
 // the mixing period under way (4 KiB each), with room to spare.
-constexpr double WRITE_SLACK = 0.25;           // seconds of output
-constexpr double WRITER_STALL = 10.0;          // seconds to wait for a stretch before giving up
+constexpr double WRITE_SLACK = 0.25;   // seconds of output
+constexpr double WRITER_STALL = 10.0;  // seconds to wait for a stretch before giving up
 
 std::string conf_dir;
 std::string heard_path;

@@ -19,8 +19,8 @@ namespace {
 struct Vars {
     uint8_t fps_enabled;
     Rgb fps_color;
-    float speed;            // "game" section
-    float main_speed;       // "speed" also exists in "main"
+    float speed;       // "game" section
+    float main_speed;  // "speed" also exists in "main"
     int16_t small;
     int32_t big;
     uint8_t tiny;
@@ -84,8 +84,8 @@ TEST_F(ConfigTest, BoolNeedsExactlyTrue) {
         {"[main]\nfps_enabled_in_release=TRUE\n", 0},
         {"[main]\nfps_enabled_in_release=true # on\n", 0},  // value ends in a blank
         {"[main]\nfps_enabled_in_release = true\n", 1},
-        {"[main]\nfps_enabled_in_release=true  \n", 1},      // trailing blanks are trimmed
-        {"[main]\nfps_enabled_in_release=true\r\n", 1},      // CR dropped
+        {"[main]\nfps_enabled_in_release=true  \n", 1},  // trailing blanks are trimmed
+        {"[main]\nfps_enabled_in_release=true\r\n", 1},  // CR dropped
     };
     for (const Case& c : cases) {
         v.fps_enabled = 9;
@@ -146,7 +146,7 @@ TEST_F(ConfigTest, NumericConversions) {
     EXPECT_EQ(v.tiny, 300 & 0xFF);
     EXPECT_FLOAT_EQ(v.speed, 0.0f);
     EXPECT_STREQ(v.name, "hello world  ");  // blanks inside and before the comment stay
-    EXPECT_FLOAT_EQ(v.untyped, 0.0f);     // no type bit: nothing stored
+    EXPECT_FLOAT_EQ(v.untyped, 0.0f);       // no type bit: nothing stored
 }
 
 TEST_F(ConfigTest, LineShapes) {
@@ -209,7 +209,6 @@ TEST_F(ConfigTest, MissingFileKeepsValuesAndRunsHooks) {
     EXPECT_NE(err.find("config.txt"), std::string::npos);
 }
 
-
 // The loader's messages: "config: <file>:<line>: ..." lines on stderr.
 std::string parse_and_capture(const std::string& bytes, const char* file = "test.txt") {
     testing::internal::CaptureStderr();
@@ -246,17 +245,17 @@ TEST_F(ConfigTest, ReportsEachProblemOnceWithFileAndLine) {
         {"no '='", "[game]\nspeed 4\n", "test.txt:2:", "neither key=value", 7},
         {"doubled '='", "[game]\nspeed==5\n", "test.txt:2:", "more than one '='", 5},
         {"two values", "[game]\nspeed=4=6\n", "test.txt:2:", "\"6\", is used", 6},
-        {"cut line", "[game]\nname=" + std::string(200, 'x') + "\nspeed=4\n", "test.txt:2:",
-         "longer than 127", 4},
+        {"cut line", "[game]\nname=" + std::string(200, 'x') + "\nspeed=4\n",
+         "test.txt:2:", "longer than 127", 4},
         {"cut comment", "#" + std::string(200, '-') + "\n[game]\nspeed=4\n", nullptr, "", 4},
-        {"blank line moves a key", "[game]\nsmall=1\n\nspeed=4\n", "test.txt:4:",
-         "blank line, which ended section [game]", 7},
+        {"blank line moves a key", "[game]\nsmall=1\n\nspeed=4\n",
+         "test.txt:4:", "blank line, which ended section [game]", 7},
         {"blank line, key only in that section", "[game]\n\nsmall=1\n", nullptr, "", 7},
         {"NUL byte", "[game]\nspeed=4\n\0\n"s, "test.txt:3:", "NUL", 7},
         {"UTF-16 LE", "\xFF\xFE[\0g\0]\0\n\0"s, "test.txt:", "UTF-16", 7},
         {"UTF-16 BE", "\xFE\xFF\0[\0g\0]\0\n"s, "test.txt:", "UTF-16", 7},
-        {"UTF-16 without a mark", "[\0g\0a\0m\0e\0]\0\n\0s\0p\0e\0e\0d\0=\0\x34\0"s, "test.txt:1:",
-         "NUL", 7},
+        {"UTF-16 without a mark", "[\0g\0a\0m\0e\0]\0\n\0s\0p\0e\0e\0d\0=\0\x34\0"s,
+         "test.txt:1:", "NUL", 7},
         {"UTF-8 mark", "\xEF\xBB\xBF[game]\nspeed=4\n", nullptr, "", 4},
         {"empty file", "", "test.txt:", "empty", 7},
     };

@@ -148,16 +148,17 @@ TEST(GamepadMap, KeysWithTwoButtonsAndSeveralAtOnce) {
         std::string changes;
     } steps[] = {
         {"A down", B{GAMEPAD_BUTTON_A}, press(KEY_ENTER)},
-        {"Start joins A: Enter is already down",
-         B{GAMEPAD_BUTTON_A, GAMEPAD_BUTTON_START}, ""},
+        {"Start joins A: Enter is already down", B{GAMEPAD_BUTTON_A, GAMEPAD_BUTTON_START}, ""},
         {"A up, Start still held", B{GAMEPAD_BUTTON_START}, ""},
         {"Start up", B{}, release(KEY_ENTER)},
-        {"B, X and the d-pad's left together", B{GAMEPAD_BUTTON_DPAD_LEFT, GAMEPAD_BUTTON_X, GAMEPAD_BUTTON_B},
+        {"B, X and the d-pad's left together",
+         B{GAMEPAD_BUTTON_DPAD_LEFT, GAMEPAD_BUTTON_X, GAMEPAD_BUTTON_B},
          press(KEY_ESCAPE) + press(KEY_1) + press(KEY_LEFT)},
-        {"X becomes Y, left becomes up", B{GAMEPAD_BUTTON_B, GAMEPAD_BUTTON_Y, GAMEPAD_BUTTON_DPAD_UP},
+        {"X becomes Y, left becomes up",
+         B{GAMEPAD_BUTTON_B, GAMEPAD_BUTTON_Y, GAMEPAD_BUTTON_DPAD_UP},
          release(KEY_1) + press(KEY_2) + press(KEY_UP) + release(KEY_LEFT)},
-        {"Back replaces B in one frame", B{GAMEPAD_BUTTON_BACK, GAMEPAD_BUTTON_Y, GAMEPAD_BUTTON_DPAD_UP},
-         ""},
+        {"Back replaces B in one frame",
+         B{GAMEPAD_BUTTON_BACK, GAMEPAD_BUTTON_Y, GAMEPAD_BUTTON_DPAD_UP}, ""},
         {"all up", B{}, release(KEY_ESCAPE) + release(KEY_2) + release(KEY_UP)},
     };
     GamepadState before = {};
@@ -303,8 +304,8 @@ TEST_F(GamepadPoll, TheFirstPadIsUsedAndTheNextTakesOverWhenItGoes) {
     pads.present[1] = false;
     f = poll();
     EXPECT_EQ(f.said, "input: gamepad disconnected: First\ninput: gamepad connected: Second\n");
-    EXPECT_EQ(f.delivered, (Calls{"down " + std::to_string(KEY_ESCAPE) + " mods 0",
-                                  "stick 0.000000 0.000000"}));
+    EXPECT_EQ(f.delivered,
+              (Calls{"down " + std::to_string(KEY_ESCAPE) + " mods 0", "stick 0.000000 0.000000"}));
 }
 
 // ---- The stick in the player's steering ---------------------------------------
@@ -328,7 +329,7 @@ protected:
 
 TEST_F(GamepadSteering, StickSteersExactlyAsTheSameDragOfTheVirtualJoystick) {
     // Drags in screen points on a joystick of radius 40.
-    const Vec2 drags[] = {{0, 0},   {7.9f, 0}, {8.1f, 0},   {0, -9},    {5.7f, 5.7f}, {-6, 6},
+    const Vec2 drags[] = {{0, 0},   {7.9f, 0}, {8.1f, 0},  {0, -9},    {5.7f, 5.7f},   {-6, 6},
                           {30, 10}, {40, 0},   {-24, -32}, {0, 39.9f}, {12.5f, -3.25f}};
     for (Vec2 d : drags) {
         SCOPED_TRACE(std::to_string(d.x) + ", " + std::to_string(d.y));

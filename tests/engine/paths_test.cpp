@@ -135,10 +135,8 @@ TEST(DataDirSearch, TheSharedPlaceIsBesideTheProgramsParent) {
         const char* program_dir;
         const char* shared;
     } cases[] = {
-        {"/usr/bin", "/usr/share/torvane"},
-        {"/opt/game/bin/", "/opt/game/share/torvane"},
-        {"/bin", "/share/torvane"},
-        {"/", "/share/torvane"},
+        {"/usr/bin", "/usr/share/torvane"}, {"/opt/game/bin/", "/opt/game/share/torvane"},
+        {"/bin", "/share/torvane"},         {"/", "/share/torvane"},
         {"bin", "bin/../share/torvane"},
     };
     for (const Case& c : cases) {
@@ -160,20 +158,24 @@ TEST_F(PathsTest, SaveDirFollowsTheDataDirThenXdgDataHomeThenHome) {
     struct Case {
         const char* name;
         std::string data;
-        bool portable;                // the data lies in the program's own directory
-        std::string xdg, home;        // "<unset>" for an unset variable
+        bool portable;          // the data lies in the program's own directory
+        std::string xdg, home;  // "<unset>" for an unset variable
         SaveDirKind kind;
         std::string path;  // expected directory ("" for none)
         bool exists;
         std::string problem_has;  // SAVE_DIR_NONE: text the problem names
     } cases[] = {
-        {"writable data dir", at("data"), true, at("xdg"), at("home"), SAVE_DIR_BESIDE_DATA, at("data"), true, ""},
+        {"writable data dir", at("data"), true, at("xdg"), at("home"), SAVE_DIR_BESIDE_DATA,
+         at("data"), true, ""},
         // Installed data never holds saves, even where the player (root) may write.
-        {"installed data dir", at("data"), false, at("xdg"), at("home"), SAVE_DIR_USER, at("xdg/torvane"), false, ""},
+        {"installed data dir", at("data"), false, at("xdg"), at("home"), SAVE_DIR_USER,
+         at("xdg/torvane"), false, ""},
         {"installed, XDG unset", at("data"), false, "<unset>", at("home"), SAVE_DIR_USER,
          at("home/.local/share/torvane"), false, ""},
-        {"installed, nowhere else", at("data"), false, "", "<unset>", SAVE_DIR_NONE, "", false, "installed"},
-        {"XDG_DATA_HOME set", unwritable, true, at("xdg"), at("home"), SAVE_DIR_USER, at("xdg/torvane"), false, ""},
+        {"installed, nowhere else", at("data"), false, "", "<unset>", SAVE_DIR_NONE, "", false,
+         "installed"},
+        {"XDG_DATA_HOME set", unwritable, true, at("xdg"), at("home"), SAVE_DIR_USER,
+         at("xdg/torvane"), false, ""},
         {"XDG dir already there", unwritable, true, at("xdg_existing"), at("home"), SAVE_DIR_USER,
          at("xdg_existing/torvane"), true, ""},
         {"XDG_DATA_HOME empty", unwritable, true, "", at("home"), SAVE_DIR_USER,
@@ -182,12 +184,14 @@ TEST_F(PathsTest, SaveDirFollowsTheDataDirThenXdgDataHomeThenHome) {
          at("home/.local/share/torvane"), false, ""},
         {"XDG_DATA_HOME unset", unwritable, true, "<unset>", at("home"), SAVE_DIR_USER,
          at("home/.local/share/torvane"), false, ""},
-        {"HOME unset, XDG empty", unwritable, true, "", "<unset>", SAVE_DIR_NONE, "", false, "XDG_DATA_HOME"},
+        {"HOME unset, XDG empty", unwritable, true, "", "<unset>", SAVE_DIR_NONE, "", false,
+         "XDG_DATA_HOME"},
         {"HOME empty, XDG relative", unwritable, true, "rel", "", SAVE_DIR_NONE, "", false, "HOME"},
-        {"HOME relative, XDG unset", unwritable, true, "<unset>", "home", SAVE_DIR_NONE, "", false, "HOME"},
+        {"HOME relative, XDG unset", unwritable, true, "<unset>", "home", SAVE_DIR_NONE, "", false,
+         "HOME"},
         // An absolute XDG_DATA_HOME is used as given, never replaced by HOME.
-        {"XDG below a file", unwritable, true, at("file"), at("home"), SAVE_DIR_NONE, at("file/torvane"), false,
-         at("file/torvane")},
+        {"XDG below a file", unwritable, true, at("file"), at("home"), SAVE_DIR_NONE,
+         at("file/torvane"), false, at("file/torvane")},
         {"XDG/torvane is a file", unwritable, true, at("xdg_file"), at("home"), SAVE_DIR_NONE,
          at("xdg_file/torvane"), false, "not a directory"},
     };
@@ -245,7 +249,8 @@ TEST_F(PathsTest, SaveDirsOthersCanWriteInAreNeverUsed) {
         }
         const std::vector<std::string> before = tree();
 
-        SaveDirChoice beside = save_dir_choose(at("data").c_str(), true, at("home").c_str(), nullptr);
+        SaveDirChoice beside =
+            save_dir_choose(at("data").c_str(), true, at("home").c_str(), nullptr);
         EXPECT_EQ(beside.kind, SAVE_DIR_USER);
         EXPECT_EQ(std::string(beside.path), at("home/torvane"));
 
@@ -382,8 +387,8 @@ TEST_F(PathsTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
     ScopedEnv home("HOME", at("home").c_str());
     const std::vector<std::string> before = tree();
     const std::string bin = at("bin");
-    const std::string keys[] = {"W A S D", "arrows", "drag", "Escape", "Enter", "1, 2",
-                                "P ", "Q ", "Alt+Enter", "M ", "Gamepad"};
+    const std::string keys[] = {"W A S D", "arrows", "drag",      "Escape", "Enter",  "1, 2",
+                                "P ",      "Q ",     "Alt+Enter", "M ",     "Gamepad"};
     const std::string options[] = {"--help", "-h", "--version", "--windowed", "--fullscreen"};
 
     Answer help = answer({"--help"}, bin);
@@ -402,8 +407,7 @@ TEST_F(PathsTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
         << help.out;
     EXPECT_EQ(help.out.find(at("home")), std::string::npos) << help.out;
 
-    Answer version =
-        answer({"--version"}, bin);
+    Answer version = answer({"--version"}, bin);
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, std::string("torvane ") + program_version() + "\n");
     EXPECT_EQ(version.err, "");
@@ -411,8 +415,7 @@ TEST_F(PathsTest, HelpVersionAndUnknownOptionsAnswerWithoutStarting) {
     EXPECT_EQ(sscanf(program_version(), "%d.%d.%d%n", &major, &minor, &patch, &used), 3);
     EXPECT_EQ(size_t(used), strlen(program_version()));
 
-    Answer unknown =
-        answer({"--bogus"}, bin);
+    Answer unknown = answer({"--bogus"}, bin);
     EXPECT_EQ(unknown.code, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "torvane: unknown option '--bogus'");
@@ -444,7 +447,9 @@ TEST_F(PathsTest, UnknownArgumentsAreEchoedEscaped) {
         {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},      // retitles a terminal
         {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},  // recolours it
         {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
-        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},  // a C1 control in UTF-8
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J"},  // a C1 control in UTF-8
         {"back\\slash", "back\\\\slash"},
         {std::string(300, 'x'), std::string(200, 'x') + "..."},
     };

@@ -130,7 +130,8 @@ void fuzz_font(const uint8_t* data, size_t size) {
 void fuzz_wav(const uint8_t* data, size_t size) {
     WavSound sound{};
     if (wav_decode(data, size, "fuzz.wav", &sound)) {
-        require(sound.samples != nullptr && sound.sample_count > 0, "a decoded sound without samples");
+        require(sound.samples != nullptr && sound.sample_count > 0,
+                "a decoded sound without samples");
         require(sound.sample_rate >= WAV_RATE_MIN && sound.sample_rate <= WAV_RATE_MAX,
                 "a sample rate out of range");
         require(size_t(sound.sample_count) * 2 <= size, "more samples than the file holds");
@@ -138,7 +139,8 @@ void fuzz_wav(const uint8_t* data, size_t size) {
         for (uint32_t i = 0; i < sound.sample_count; i++) sum += sound.samples[i];
         (void)sum;
     } else {
-        require(sound.samples == nullptr && sound.sample_count == 0, "a refused sound with samples");
+        require(sound.samples == nullptr && sound.sample_count == 0,
+                "a refused sound with samples");
     }
     wav_free(&sound);
 }
@@ -150,8 +152,10 @@ void fuzz_save(const uint8_t* data, size_t size) {
     for (const char* name : {"migration_id", "skin", "best_score"}) {
         const uint8_t* part = nullptr;
         size_t part_size = 0;
-        if (take_part(&data, &size, &part, &part_size)) write_file(name, part, part_size);
-        else remove(name);
+        if (take_part(&data, &size, &part, &part_size))
+            write_file(name, part, part_size);
+        else
+            remove(name);
     }
     memset(&game, 0, sizeof game);
     game.skin_model = 0;

@@ -83,12 +83,12 @@ TEST_F(CombatTest, BulletMapLimitsAreInclusive) {
         bool kept;
     };
     const Case cases[] = {
-        {21, 21, {10.0f, 0.5f, 0.0f}, true},    {21, 21, {10.01f, 0.5f, 0.0f}, false},
-        {21, 21, {-10.0f, 0.5f, 0.0f}, true},   {21, 21, {-10.01f, 0.5f, 0.0f}, false},
-        {21, 15, {0.0f, 0.5f, 7.0f}, true},     {21, 15, {0.0f, 0.5f, 7.01f}, false},
-        {21, 15, {0.0f, 0.5f, -7.0f}, true},    {21, 15, {0.0f, 0.5f, -7.01f}, false},
-        {20, 20, {9.5f, 0.5f, -9.5f}, true},    {20, 20, {9.6f, 0.5f, 0.0f}, false},
-        {21, 21, {3.0f, -0.5f, 3.0f}, true},    {21, 21, {3.0f, 0.51f, 3.0f}, false},
+        {21, 21, {10.0f, 0.5f, 0.0f}, true},   {21, 21, {10.01f, 0.5f, 0.0f}, false},
+        {21, 21, {-10.0f, 0.5f, 0.0f}, true},  {21, 21, {-10.01f, 0.5f, 0.0f}, false},
+        {21, 15, {0.0f, 0.5f, 7.0f}, true},    {21, 15, {0.0f, 0.5f, 7.01f}, false},
+        {21, 15, {0.0f, 0.5f, -7.0f}, true},   {21, 15, {0.0f, 0.5f, -7.01f}, false},
+        {20, 20, {9.5f, 0.5f, -9.5f}, true},   {20, 20, {9.6f, 0.5f, 0.0f}, false},
+        {21, 21, {3.0f, -0.5f, 3.0f}, true},   {21, 21, {3.0f, 0.51f, 3.0f}, false},
         {21, 21, {3.0f, -0.51f, 3.0f}, false},
     };
     for (const Case& c : cases) {
@@ -98,8 +98,8 @@ TEST_F(CombatTest, BulletMapLimitsAreInclusive) {
         add_bullet(c.position, 0);
         bullets_step();
         EXPECT_EQ(bullet_alive(0), c.kept)
-            << "map " << c.map_w << "x" << c.map_h << " at " << c.position.x << ", "
-            << c.position.y << ", " << c.position.z;
+            << "map " << c.map_w << "x" << c.map_h << " at " << c.position.x << ", " << c.position.y
+            << ", " << c.position.z;
     }
 }
 
@@ -123,15 +123,22 @@ TEST_F(CombatTest, PlayerBulletHitBoxIsInclusiveAndSizedByType) {
         bool hit;
     };
     const Case cases[] = {
-        {0, 0.35f, 0.0f, true},  {0, -0.35f, 0.35f, true}, {3, 0.0f, -0.35f, true},
-        {0, 0.36f, 0.0f, false}, {6, 0.0f, -0.36f, false}, {0, 0.35f, 0.36f, false},
+        {0, 0.35f, 0.0f, true},
+        {0, -0.35f, 0.35f, true},
+        {3, 0.0f, -0.35f, true},
+        {0, 0.36f, 0.0f, false},
+        {6, 0.0f, -0.36f, false},
+        {0, 0.35f, 0.36f, false},
         // The boss is hit at its hull's front and sides, not only near its centre.
-        {5, -0.85f, 0.0f, true}, {5, 0.6f, -0.85f, true},  {5, -0.86f, 0.0f, false},
+        {5, -0.85f, 0.0f, true},
+        {5, 0.6f, -0.85f, true},
+        {5, -0.86f, 0.0f, false},
         {5, 0.0f, 0.86f, false},
     };
     game.player_pos = {-6.0f, 0.5f, -6.0f};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " at " << c.dx << ", " << c.dz);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << int(c.type) << " at " << c.dx << ", " << c.dz);
         pool_clear(&game.enemy_pool);
         pool_clear(&game.bullet_pool);
         Enemy* e = add_enemy({0.0f, 0.5f, 0.0f}, 100, c.type);
@@ -343,9 +350,8 @@ TEST_F(CombatTest, SparkEndColourFollowsTheEnemyType) {
         memset(game.hit_particles, 0, sizeof game.hit_particles);
         damage_enemy(add_enemy({0, 0.5f, 0}, 100, c.type), 1.0f);
         const Rgb got = game.hit_particles[0].end_color;
-        EXPECT_TRUE(same_rgb(got, c.end))
-            << "type " << int(c.type) << ": " << int(got.r) << "," << int(got.g) << ","
-            << int(got.b);
+        EXPECT_TRUE(same_rgb(got, c.end)) << "type " << int(c.type) << ": " << int(got.r) << ","
+                                          << int(got.g) << "," << int(got.b);
     }
 }
 
@@ -386,9 +392,9 @@ TEST_F(CombatTest, KillWithFullDiamondPoolStillScores) {
 TEST_F(CombatTest, EmissionSkipsLiveSlotsAndGivesUpAfter999Checks) {
     struct Case {
         const char* name;
-        int free_slot;     // -1: none, -2: all free
+        int free_slot;  // -1: none, -2: all free
         uint16_t next;
-        float damage;      // 1 = a hit (5 sparks), 100 = a kill (15)
+        float damage;  // 1 = a hit (5 sparks), 100 = a kill (15)
         int emitted;
         uint16_t next_after;
     };
@@ -428,7 +434,11 @@ TEST_F(CombatTest, LiveCountFollowsTheRingAndAFullRingOnlyMovesTheCursor) {
     game.hit_particles_live = HIT_PARTICLE_CAPACITY;
     game.hit_particle_next = 10;
     rng_seed(7);
-    const float next_draw = [] { float f = rng_float(); rng_seed(7); return f; }();
+    const float next_draw = [] {
+        float f = rng_float();
+        rng_seed(7);
+        return f;
+    }();
     damage_enemy(add_enemy({0, 0.5f, 0}, 10), 1.0f);
     EXPECT_EQ(game.hit_particle_next, 9);
     EXPECT_EQ(rng_float(), next_draw);
@@ -572,9 +582,8 @@ TEST_F(HitParticleStepTest, ShrinksRecoloursAndFadesWithAge) {
         hit_particles_step(c.t_after);
         ASSERT_TRUE(p.active) << c.t_after;
         EXPECT_NEAR(p.size, c.size, 1e-5) << c.t_after;
-        EXPECT_TRUE(same_rgb(p.color, c.color))
-            << c.t_after << ": " << int(p.color.r) << "," << int(p.color.g) << ","
-            << int(p.color.b);
+        EXPECT_TRUE(same_rgb(p.color, c.color)) << c.t_after << ": " << int(p.color.r) << ","
+                                                << int(p.color.g) << "," << int(p.color.b);
         EXPECT_EQ(p.alpha, c.alpha) << c.t_after;
         EXPECT_FLOAT_EQ(p.rotation, -300.0f * c.t_after);
     }

@@ -103,9 +103,7 @@ protected:
         while (game.enemy_pool.count < ENEMY_CAPACITY) add_enemy({100.0f, 0.5f, 100.0f});
     }
 
-    int slot_of(const Enemy* e) {
-        return int(e - pool_at<Enemy>(&game.enemy_pool, 0));
-    }
+    int slot_of(const Enemy* e) { return int(e - pool_at<Enemy>(&game.enemy_pool, 0)); }
 
     // The enemy added by the last spawn (the pool holds no other).
     Enemy* only_enemy() {
@@ -136,14 +134,10 @@ TEST_F(EnemiesTest, SpawnWeightsFollowTheLevel) {
         float weights[ENEMY_TYPE_COUNT];
         float total;
     } cases[] = {
-        {1, {6, 3, 1, 0, 0, 0, 0}, 10},
-        {4, {9, 6, 4, 0, 0, 0, 0}, 19},
-        {5, {10, 7, 5, 2, 0, 0, 0}, 24},
-        {9, {14, 11, 9, 10, 0, 0, 0}, 44},
-        {10, {15, 12, 10, 12, 3, 0, 0}, 52},
-        {14, {19, 16, 14, 20, 15, 0, 0}, 84},
-        {15, {20, 17, 15, 22, 18, 4, 1}, 97},
-        {20, {25, 22, 20, 32, 33, 24, 6}, 162},
+        {1, {6, 3, 1, 0, 0, 0, 0}, 10},       {4, {9, 6, 4, 0, 0, 0, 0}, 19},
+        {5, {10, 7, 5, 2, 0, 0, 0}, 24},      {9, {14, 11, 9, 10, 0, 0, 0}, 44},
+        {10, {15, 12, 10, 12, 3, 0, 0}, 52},  {14, {19, 16, 14, 20, 15, 0, 0}, 84},
+        {15, {20, 17, 15, 22, 18, 4, 1}, 97}, {20, {25, 22, 20, 32, 33, 24, 6}, 162},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
@@ -161,8 +155,8 @@ TEST_F(EnemiesTest, SpawnIntervalShrinksWithTheLevel) {
         uint16_t level;
         float base, want;
     } cases[] = {
-        {1, 1.0f, 1.0f},   {2, 1.0f, 0.96f},  {20, 1.0f, 0.24f}, {29, 1.0f, 0.08f},
-        {30, 1.0f, 0.07f}, {39, 1.0f, 0.07f}, {40, 1.0f, 0.06f}, {89, 1.0f, 0.02f},
+        {1, 1.0f, 1.0f},   {2, 1.0f, 0.96f},  {20, 1.0f, 0.24f},  {29, 1.0f, 0.08f},
+        {30, 1.0f, 0.07f}, {39, 1.0f, 0.07f}, {40, 1.0f, 0.06f},  {89, 1.0f, 0.02f},
         {90, 1.0f, 0.01f}, {95, 1.0f, 0.01f}, {200, 1.0f, 0.01f}, {1, 0.5f, 0.5f},
         {10, 0.3f, 0.08f},  // the floor below level 30
         {30, 5.0f, 0.07f},  // from level 30 on the configured interval no longer counts
@@ -189,9 +183,9 @@ TEST_F(EnemiesTest, SpawnWaitsForTheTimerOnlyWithFiveOrMoreEnemies) {
         int count_after;
         float timer_after;
     } cases[] = {
-        {5, 0.5f, 5, 0.4f},   // waiting
-        {5, 0.1f, 6, 1.0f},   // due this frame: spawns and reloads
-        {4, 0.5f, 5, 1.0f},   // too few: the timer is forced to run out
+        {5, 0.5f, 5, 0.4f},  // waiting
+        {5, 0.1f, 6, 1.0f},  // due this frame: spawns and reloads
+        {4, 0.5f, 5, 1.0f},  // too few: the timer is forced to run out
         {0, 9.0f, 1, 1.0f},
     };
     for (const Case& c : cases) {
@@ -337,8 +331,8 @@ TEST_F(EnemiesTest, NewEnemyTakesTypeThenSpeedFromTheDrawsInOrder) {
         uint8_t speed_level;  // the player's move-speed upgrades
         float base_speed;
         uint8_t want_type;
-        int jitter_draws;     // how many speed draws the enemy uses
-        float capped_at;      // 0 = below the player's speed
+        int jitter_draws;  // how many speed draws the enemy uses
+        float capped_at;   // 0 = below the player's speed
     } cases[] = {
         {"plain type 0", 0, 1, 0, 1.0f, 0, 1, 0},
         {"armed type 4", 4, 1, 0, 1.0f, 4, 1, 0},
@@ -408,8 +402,10 @@ TEST_F(EnemiesTest, TypeSharesFollowTheLevelWeights) {
             pool_clear(&game.enemy_pool);
         }
         for (int t = 0; t < ENEMY_TYPE_COUNT; t++) {
-            if (c.shares[t] == 0.0f) EXPECT_EQ(counts[t], 0) << "type " << t;
-            else EXPECT_NEAR(float(counts[t]) / SPAWNS, c.shares[t], 0.025f) << "type " << t;
+            if (c.shares[t] == 0.0f)
+                EXPECT_EQ(counts[t], 0) << "type " << t;
+            else
+                EXPECT_NEAR(float(counts[t]) / SPAWNS, c.shares[t], 0.025f) << "type " << t;
         }
     }
 }
@@ -426,8 +422,13 @@ TEST_F(EnemiesTest, EnemiesDriveAtThePlayerAndTheHullFollows) {
     } cases[] = {
         {"from +x", {10, 0.5f, 0}, 90, {9, 0.5f, 0}, {-1, 0, 0}, 0, 45},
         {"from -z", {0, 0.5f, -6}, -90, {0, 0.5f, -5}, {0, 0, 1}, -90, -90},
-        {"diagonal, short turn across 180", {-3, 0.5f, -4}, 170, {-2.4f, 0.5f, -3.2f},
-         {0.6f, 0, 0.8f}, -126.869898f, -145},
+        {"diagonal, short turn across 180",
+         {-3, 0.5f, -4},
+         170,
+         {-2.4f, 0.5f, -3.2f},
+         {0.6f, 0, 0.8f},
+         -126.869898f,
+         -145},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

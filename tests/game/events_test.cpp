@@ -126,10 +126,14 @@ TEST_F(EventsTest, EachRuleReportsWhatAPlayerNotices) {
          },
          {{E::enemy_shot, 4}}},
         {"a hit that does not kill",
-         [] { damage_enemy(add_enemy({3, 0.5f, 0}, 2, 50), 10); },
+         [] {
+             damage_enemy(add_enemy({3, 0.5f, 0}, 2, 50), 10);
+         },
          {{E::enemy_hit, 2}}},
         {"a kill names the type",
-         [] { damage_enemy(add_enemy({3, 0.5f, 0}, 5, 10), 10); },
+         [] {
+             damage_enemy(add_enemy({3, 0.5f, 0}, 5, 10), 10);
+         },
          {{E::enemy_destroyed, 5}}},
         {"an enemy bullet that hurts",
          [] {

@@ -114,7 +114,7 @@ TEST_F(PickupsTest, DiamondBoxIsInclusive) {
         bool collected;
     };
     const Case cases[] = {
-        {0.8f, 0.8f, true},   {-0.8f, -0.8f, true}, {0.8f, -0.8f, true}, {0.0f, 0.0f, true},
+        {0.8f, 0.8f, true},   {-0.8f, -0.8f, true},  {0.8f, -0.8f, true},  {0.0f, 0.0f, true},
         {0.81f, 0.0f, false}, {0.0f, -0.81f, false}, {0.8f, 0.81f, false},
     };
     for (const Case& c : cases) {
@@ -448,7 +448,7 @@ TEST_F(PickupsTest, BlastAreaShowsUntilItHasVanished) {
         bool visible_after;
     };
     const Case cases[] = {
-        {0.3f, 0.0f, 0.25f, 0.0f, true},    // a bomb lies there: no end yet
+        {0.3f, 0.0f, 0.25f, 0.0f, true},  // a bomb lies there: no end yet
         {0.0f, 0.12f, 0.0f, 0.07f, true},
         {0.0f, 0.03f, 0.0f, -0.02f, false},
         {0.02f, 0.05f, -0.03f, 0.0f, false},
@@ -491,7 +491,7 @@ TEST_F(PickupsTest, HealAtFullHealthStillVanishesAndRestartsTheCountdown) {
     game.world_dt = 0.1f;
     game.heal_spawn_timer = -0.5f;  // waiting for this heal to go
     add_heal({0.0f, 0.5f, 0.0f});
-    heals_step();                   // taken: 0.25 s to vanish
+    heals_step();  // taken: 0.25 s to vanish
     EXPECT_FLOAT_EQ(game.player_hp, 100.0f);
     heals_step();
     heals_step();

@@ -78,8 +78,8 @@ TEST_F(PlayerTest, GrowStatGrowsShrinksAndFloorsTheStep) {
         {0, 5, 0.2f, 0.8f, false, 0.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "base " << c.base << " n " << int(c.n)
-                                        << (c.shrinks ? " shrinking" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "base " << c.base << " n " << int(c.n) << (c.shrinks ? " shrinking" : ""));
         EXPECT_NEAR(grow_stat(c.base, c.n, c.step, c.decay, c.shrinks), c.want, c.want * 1e-5f);
     }
 }
@@ -217,8 +217,10 @@ TEST_F(PlayerTest, JoystickSteersPastTheDeadZoneAndHoldsTheKnobOnTheRim) {
         EXPECT_NEAR(game.joystick_grab.y - 200.0f, c.grab_y, 1e-4f);
         EXPECT_NEAR(game.player_pos.x, c.x, EPS);
         EXPECT_NEAR(game.player_pos.z, c.z, EPS);
-        if (c.x == 0 && c.z == 0) EXPECT_EQ(game.hull_target_angle, UNCHANGED);
-        else EXPECT_NE(game.hull_target_angle, UNCHANGED);
+        if (c.x == 0 && c.z == 0)
+            EXPECT_EQ(game.hull_target_angle, UNCHANGED);
+        else
+            EXPECT_NE(game.hull_target_angle, UNCHANGED);
     }
 }
 
@@ -274,9 +276,9 @@ TEST_F(PlayerTest, SpeedFollowsTheUpgradeAndTheWorldStep) {
         float dt, want_x;
     } cases[] = {
         {0, 0.5f, 1.0f},
-        {1, 0.5f, 1.2f},   // 2 x 1.2 per second
+        {1, 0.5f, 1.2f},  // 2 x 1.2 per second
         {2, 0.5f, 1.368f},
-        {0, 0.0f, 0.0f},   // a frozen world does not move the tank
+        {0, 0.0f, 0.0f},  // a frozen world does not move the tank
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << int(c.level) << " dt " << c.dt);

@@ -43,7 +43,10 @@ TEST_F(ProgressionTest, LevelTables) {
         uint16_t level;
         uint32_t start, needed, threshold;
     } cases[] = {
-        {1, 0, 80, 80}, {2, 80, 100, 180}, {3, 180, 120, 300}, {47, 46 * 60 + 20 * (46 * 47 / 2), 1000, 0},
+        {1, 0, 80, 80},
+        {2, 80, 100, 180},
+        {3, 180, 120, 300},
+        {47, 46 * 60 + 20 * (46 * 47 / 2), 1000, 0},
     };
     for (const Case& c : cases) {
         load_level_entries(c.level);
@@ -118,7 +121,7 @@ TEST_F(ProgressionTest, OneLevelUpTakesOneChoice) {
         const char* name;
         bool close_waits;  // the gate holds the close for an interlude
         std::vector<Input> inputs;
-        bool takes_a;      // the one choice is the left offer, else the right
+        bool takes_a;  // the one choice is the left offer, else the right
     } cases[] = {
         {"1 then 2 before the close", true, {key_1, key_2}, true},
         {"1 then 1 before the close", true, {key_1, key_1}, true},
@@ -136,15 +139,25 @@ TEST_F(ProgressionTest, OneLevelUpTakesOneChoice) {
         const uint8_t a = game.level_up_option_a, b = game.level_up_option_b;
         for (Input in : c.inputs) {
             switch (in) {
-                case key_1: screens_key_down(KEY_1, 0); break;
-                case key_2: screens_key_down(KEY_2, 0); break;
-                case press_left: screens_mouse_down({100, 100}, true); break;
-                case press_right: screens_mouse_down({200, 100}, true); break;
-                case press_both: screens_mouse_down({150, 100}, true); break;
+            case key_1:
+                screens_key_down(KEY_1, 0);
+                break;
+            case key_2:
+                screens_key_down(KEY_2, 0);
+                break;
+            case press_left:
+                screens_mouse_down({100, 100}, true);
+                break;
+            case press_right:
+                screens_mouse_down({200, 100}, true);
+                break;
+            case press_both:
+                screens_mouse_down({150, 100}, true);
+                break;
             }
         }
-        const int total = std::accumulate(std::begin(game.upgrade_levels),
-                                          std::end(game.upgrade_levels), 0);
+        const int total =
+            std::accumulate(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0);
         EXPECT_EQ(total, 1) << c.name;
         EXPECT_EQ(game.upgrade_levels[c.takes_a ? a : b], 1) << c.name;
         EXPECT_EQ(game.level_up_open != 0, c.close_waits) << c.name;
@@ -157,8 +170,8 @@ TEST_F(ProgressionTest, OneLevelUpTakesOneChoice) {
             EXPECT_FALSE(game.level_up_open) << c.name;
         }
         screens_key_down(KEY_2, 0);  // the screen has closed: nothing to choose
-        EXPECT_EQ(std::accumulate(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0),
-                  1)
+        EXPECT_EQ(
+            std::accumulate(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0), 1)
             << c.name;
     }
     std::fill(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0);

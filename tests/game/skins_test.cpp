@@ -106,8 +106,10 @@ TEST_F(SkinsTest, StartingARunWithThePopupOpenClosesItFirst) {
         game.skin_color = c.picked_color;
         game.joystick_active = 0;
 
-        if (c.by_press) screens_mouse_down({100, 100}, true);
-        else screens_key_down(KEY_ENTER, 0);
+        if (c.by_press)
+            screens_mouse_down({100, 100}, true);
+        else
+            screens_key_down(KEY_ENTER, 0);
 
         EXPECT_FALSE(game.in_lobby) << c.name;
         EXPECT_FALSE(game.skins_open || game.skins_ready || game.skins_closing) << c.name;

@@ -103,21 +103,26 @@ TEST_F(TunablesTest, ShippedConfigSetsEveryKey) {
 
     for (const TunableInfo& t : TUNABLE_TABLE) {
         size_t size;
-        if (t.list_count) size = t.list_count * sizeof(float);
-        else if (t.type_flags == CONFIG_INT16) size = 2;
-        else if (t.type_flags == CONFIG_VEC3) size = 12;
-        else if (t.type_flags2 == CONFIG2_RGB) size = 3;
-        else size = 4;
+        if (t.list_count)
+            size = t.list_count * sizeof(float);
+        else if (t.type_flags == CONFIG_INT16)
+            size = 2;
+        else if (t.type_flags == CONFIG_VEC3)
+            size = 12;
+        else if (t.type_flags2 == CONFIG2_RGB)
+            size = 3;
+        else
+            size = 4;
         const uint8_t* p = reinterpret_cast<const uint8_t*>(&tunables) + t.offset;
         // Each element must differ from the all-0xA5 sentinel.
         size_t elem = t.type_flags2 == CONFIG2_RGB || t.type_flags2 == CONFIG2_RGBA ? size
-                      : t.type_flags == CONFIG_INT16                              ? 2
-                                                                                  : 4;
+                      : t.type_flags == CONFIG_INT16                                ? 2
+                                                                                    : 4;
         for (size_t off = 0; off < size; off += elem) {
             bool all_sentinel = true;
             for (size_t b = 0; b < elem; b++) all_sentinel &= p[off + b] == 0xA5;
-            EXPECT_FALSE(all_sentinel) << t.key << " element " << off / elem
-                                       << " is not set by config.txt";
+            EXPECT_FALSE(all_sentinel)
+                << t.key << " element " << off / elem << " is not set by config.txt";
         }
     }
 }
@@ -154,7 +159,8 @@ Footprint vertex_footprint(const ObjData& data) {
     Footprint f = {1e9f, -1e9f, 1e9f, -1e9f};
     for (uint32_t v = 0; v < data.vertex_count; v++) {
         const float* p = &data.vertices[v * MESH_FLOATS_PER_VERTEX];
-        f = {std::min(f.x0, p[0]), std::max(f.x1, p[0]), std::min(f.z0, p[2]), std::max(f.z1, p[2])};
+        f = {std::min(f.x0, p[0]), std::max(f.x1, p[0]), std::min(f.z0, p[2]),
+             std::max(f.z1, p[2])};
     }
     return f;
 }
@@ -203,20 +209,34 @@ TEST(EnemyHitBoxes, CoverMostOfTheirModelsAndLittleMore) {
 // Bytes a registered entry's target holds.
 size_t target_size(const ConfigVar& v) {
     switch (v.type_flags) {
-        case CONFIG_INT8: case CONFIG_BOOL: return 1;
-        case CONFIG_INT16: return 2;
-        case CONFIG_INT32: case CONFIG_FLOAT: return 4;
-        case CONFIG_STRING: return CONFIG_TEXT_SIZE;
-        case CONFIG_VEC2: return 8;
-        case CONFIG_VEC3: return 12;
-        default: break;
+    case CONFIG_INT8:
+    case CONFIG_BOOL:
+        return 1;
+    case CONFIG_INT16:
+        return 2;
+    case CONFIG_INT32:
+    case CONFIG_FLOAT:
+        return 4;
+    case CONFIG_STRING:
+        return CONFIG_TEXT_SIZE;
+    case CONFIG_VEC2:
+        return 8;
+    case CONFIG_VEC3:
+        return 12;
+    default:
+        break;
     }
     switch (v.type_flags2) {
-        case CONFIG2_RGB: return 3;
-        case CONFIG2_RGBA: return 4;
-        case CONFIG2_BYTE_ARRAY: return v.capacity;
-        case CONFIG2_FLOAT_ARRAY: return v.capacity * sizeof(float);
-        default: return 0;
+    case CONFIG2_RGB:
+        return 3;
+    case CONFIG2_RGBA:
+        return 4;
+    case CONFIG2_BYTE_ARRAY:
+        return v.capacity;
+    case CONFIG2_FLOAT_ARRAY:
+        return v.capacity * sizeof(float);
+    default:
+        return 0;
     }
 }
 
@@ -258,9 +278,9 @@ TEST_F(BuiltInValuesTest, ShippedConfigChangesNoValue) {
     const std::vector<std::string> after = registered_values();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); i++)
-        EXPECT_EQ(after[i], before[i]) << config_registry.entries[i].section << "."
-                                       << config_registry.entries[i].name
-                                       << " differs between the built-in value and config.txt";
+        EXPECT_EQ(after[i], before[i])
+            << config_registry.entries[i].section << "." << config_registry.entries[i].name
+            << " differs between the built-in value and config.txt";
 }
 
 // A config.txt that holds nothing usable leaves every value at its built-in
@@ -312,7 +332,9 @@ constexpr int PLAY_FRAMES = 120;
 
 bool finite(float x) { return std::isfinite(x); }
 bool finite(Vec3 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
-bool finite(const Mat4& m) { return std::all_of(m.m, m.m + 16, [](float x) { return finite(x); }); }
+bool finite(const Mat4& m) {
+    return std::all_of(m.m, m.m + 16, [](float x) { return finite(x); });
+}
 
 // A world as game_init and reset_run leave it: the lobby, empty pools, the
 // water strip.
@@ -377,9 +399,9 @@ bool view_matrices_finite() {
     if (g.camera_shake_timer > 0.0f)
         target.x += std::sin(g.run_time * 150.0f) * t.camera_shake_amp * g.camera_shake_timer /
                     t.camera_shake_duration;
-    look_at({target.x + t.camera_offset.x, target.y + t.camera_offset.y,
-             target.z + t.camera_offset.z},
-            target);
+    look_at(
+        {target.x + t.camera_offset.x, target.y + t.camera_offset.y, target.z + t.camera_offset.z},
+        target);
     return finite(projection_matrix) && finite(t.light_dir_unit);
 }
 
@@ -403,16 +425,19 @@ std::string world_fault(float last_run_time, bool full) {
     if (!finite(g.view_min_x) || !finite(g.view_max_x) || !finite(g.view_min_z) ||
         !finite(g.view_max_z))
         return "view rectangle";
-    for (float timer : {g.level_up_appear_timer, g.death_timer, g.game_over_appear_timer,
-                        g.slow_motion_timer, g.camera_shake_timer, g.magnet_timer,
-                        g.diamond_spin, g.xp_bar_value})
+    for (float timer :
+         {g.level_up_appear_timer, g.death_timer, g.game_over_appear_timer, g.slow_motion_timer,
+          g.camera_shake_timer, g.magnet_timer, g.diamond_spin, g.xp_bar_value})
         if (!finite(timer)) return "a phase timer";
     if (!finite(skins_progress())) return "skins popup progress";
     if (!view_matrices_finite()) return "light or camera matrix";
     if (!full) return "";
-    for (const auto& [pool, name] : {std::pair{&g.bullet_pool, "bullet"}, {&g.enemy_pool, "enemy"},
-                                     {&g.diamond_pool, "diamond"}, {&g.bomb_pool, "bomb"},
-                                     {&g.heal_pool, "heal"}, {&g.magnet_pool, "magnet"}}) {
+    for (const auto& [pool, name] : {std::pair{&g.bullet_pool, "bullet"},
+                                     {&g.enemy_pool, "enemy"},
+                                     {&g.diamond_pool, "diamond"},
+                                     {&g.bomb_pool, "bomb"},
+                                     {&g.heal_pool, "heal"},
+                                     {&g.magnet_pool, "magnet"}}) {
         std::string f = pool_fault(*pool, name);
         if (!f.empty()) return f;
     }
@@ -435,9 +460,8 @@ std::string world_fault(float last_run_time, bool full) {
     }
     Pool* diamonds = const_cast<Pool*>(&g.diamond_pool);
     for (int i = 0; i < diamonds->capacity; i++)
-        if (pool_slot_used(diamonds, i) &&
-            (!finite(pool_at<Diamond>(diamonds, i)->position) ||
-             !finite(pool_at<Diamond>(diamonds, i)->remove_timer)))
+        if (pool_slot_used(diamonds, i) && (!finite(pool_at<Diamond>(diamonds, i)->position) ||
+                                            !finite(pool_at<Diamond>(diamonds, i)->remove_timer)))
             return "diamond";
     for (const Pool* p : {&g.bomb_pool, &g.heal_pool, &g.magnet_pool}) {
         Pool* q = const_cast<Pool*>(p);
@@ -488,37 +512,37 @@ std::string play_a_few_seconds() {
     uint32_t xp_start = 0;
     for (int f = 0; f < PLAY_FRAMES; f++) {
         switch (f) {
-            case 0:
-                for (uint8_t type = 0; type < 6; type++) place_enemy(type, 60.0f * type, 4.0f);
-                place_enemy(6, 200.0f, 12.0f);
-                g.joystick_active = 1;
-                g.joystick_origin = {100, 100};
-                g.joystick_grab = {140, 130};
-                break;
-            case 20:
-                g.joystick_active = 0;
-                g.move_right = 1;
-                break;
-            case 30:
-                g.move_right = 0;
-                if (Bomb* b = place_at_player<Bomb>(&g.bomb_pool))
-                    b->appear_timer = t.bomb_appear_duration;
-                break;
-            case 35:
-                if (Heal* h = place_at_player<Heal>(&g.heal_pool))
-                    h->appear_timer = t.heal_appear_duration;
-                break;
-            case 38:
-                if (Magnet* m = place_at_player<Magnet>(&g.magnet_pool))
-                    m->appear_timer = t.magnet_appear_duration;
-                break;
-            case 40:
-                xp_start = g.xp = g.xp_next_threshold - 10;
-                place_at_player<Diamond>(&g.diamond_pool);
-                break;
-            case 90:
-                if (!g.game_over) player_die();
-                break;
+        case 0:
+            for (uint8_t type = 0; type < 6; type++) place_enemy(type, 60.0f * type, 4.0f);
+            place_enemy(6, 200.0f, 12.0f);
+            g.joystick_active = 1;
+            g.joystick_origin = {100, 100};
+            g.joystick_grab = {140, 130};
+            break;
+        case 20:
+            g.joystick_active = 0;
+            g.move_right = 1;
+            break;
+        case 30:
+            g.move_right = 0;
+            if (Bomb* b = place_at_player<Bomb>(&g.bomb_pool))
+                b->appear_timer = t.bomb_appear_duration;
+            break;
+        case 35:
+            if (Heal* h = place_at_player<Heal>(&g.heal_pool))
+                h->appear_timer = t.heal_appear_duration;
+            break;
+        case 38:
+            if (Magnet* m = place_at_player<Magnet>(&g.magnet_pool))
+                m->appear_timer = t.magnet_appear_duration;
+            break;
+        case 40:
+            xp_start = g.xp = g.xp_next_threshold - 10;
+            place_at_player<Diamond>(&g.diamond_pool);
+            break;
+        case 90:
+            if (!g.game_over) player_die();
+            break;
         }
         if (g.level_up_open && g.level_up_ready) apply_upgrade(g.level_up_option_a);
         const float run_time = g.run_time;
@@ -549,12 +573,16 @@ Edges edges_of(const TunableInfo& info, int i) {
     const float* d = reinterpret_cast<const float*>(
         reinterpret_cast<const char*>(&TUNABLE_DEFAULTS) + info.offset);
     switch (e.check) {
-        case TunableCheck::off_or_range: return {e.lo, e.hi, true};
-        case TunableCheck::after_previous: return {d[i - 1] + e.lo, e.hi, false};
-        case TunableCheck::armed_speed:
-            return {TUNABLE_DEFAULTS.enemy_bullet_intervals[i] > 0.0f ? e.lo : 0.0f, e.hi, false};
-        case TunableCheck::zoom: return {e.lo, TUNABLE_DEFAULTS.iso_ortho[0] - e.hi, false};
-        default: return {e.lo, e.hi, false};
+    case TunableCheck::off_or_range:
+        return {e.lo, e.hi, true};
+    case TunableCheck::after_previous:
+        return {d[i - 1] + e.lo, e.hi, false};
+    case TunableCheck::armed_speed:
+        return {TUNABLE_DEFAULTS.enemy_bullet_intervals[i] > 0.0f ? e.lo : 0.0f, e.hi, false};
+    case TunableCheck::zoom:
+        return {e.lo, TUNABLE_DEFAULTS.iso_ortho[0] - e.hi, false};
+    default:
+        return {e.lo, e.hi, false};
     }
 }
 
@@ -653,9 +681,9 @@ TEST_F(TunableRangesTest, EveryEdgeOfEveryRangeKeepsPlaySane) {
             const Edges edges = edges_of(info, i);
             for (float probe : probes_for(edges, integer)) {
                 tunables = TUNABLE_DEFAULTS;
-                const std::string name =
-                    info.list_count > 0 ? std::string(info.key) + "[" + std::to_string(i) + "]"
-                                        : std::string(info.key);
+                const std::string name = info.list_count > 0
+                                             ? std::string(info.key) + "[" + std::to_string(i) + "]"
+                                             : std::string(info.key);
                 const std::string what = name + " = " + show(probe);
                 const bool valid = within(probe, edges);
                 if (integer) {
@@ -715,8 +743,8 @@ TEST_F(TunableRangesTest, DirectionsStayUsable) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Vec3 probes[] = {
-        {0, 0, 0},   {0, -20, 0},   {0, 20, 0},       {0, -1, 0},        {1e-9f, -20, 0},
-        {0.3f, 0, 0}, {0, -0.5f, 0}, {1e30f, -1e30f, 0}, {1000, 1000, 1000}, {nan, -18, 5},
+        {0, 0, 0},     {0, -20, 0},   {0, 20, 0},         {0, -1, 0},         {1e-9f, -20, 0},
+        {0.3f, 0, 0},  {0, -0.5f, 0}, {1e30f, -1e30f, 0}, {1000, 1000, 1000}, {nan, -18, 5},
         {inf, -18, 5}, {8, -18, 5},   {0, 18, 12},
     };
     char* base = reinterpret_cast<char*>(&tunables);
@@ -726,12 +754,12 @@ TEST_F(TunableRangesTest, DirectionsStayUsable) {
             tunables = TUNABLE_DEFAULTS;
             Vec3* p = reinterpret_cast<Vec3*>(base + info.offset);
             *p = probe;
-            std::string what = std::string(info.key) + " = " + show(probe.x) + "," +
-                               show(probe.y) + "," + show(probe.z);
+            std::string what = std::string(info.key) + " = " + show(probe.x) + "," + show(probe.y) +
+                               "," + show(probe.z);
             const double len = std::sqrt(double(probe.x) * probe.x + double(probe.y) * probe.y +
                                          double(probe.z) * probe.z);
-            const bool valid = std::isfinite(len) && len >= info.limit.lo &&
-                               len <= info.limit.hi && (probe.x != 0 || probe.z != 0) &&
+            const bool valid = std::isfinite(len) && len >= info.limit.lo && len <= info.limit.hi &&
+                               (probe.x != 0 || probe.z != 0) &&
                                std::hypot(probe.x, probe.z) >= 5e-4 * len;
             check_and_play(what, info.key, !valid);
             const float l = std::sqrt(p->x * p->x + p->y * p->y + p->z * p->z);

@@ -16,20 +16,18 @@ TEST(Heading, OfDirections) {
     struct Case {
         float dx, dz, heading;
     } cases[] = {{1, 0, -180}, {-1, 0, 0}, {0, 1, -90}, {0, -1, 90}, {0.707f, -0.707f, 135}};
-    for (const Case& c : cases) EXPECT_NEAR(heading_of(c.dx, c.dz), c.heading, 1e-4) << c.dx << "," << c.dz;
+    for (const Case& c : cases)
+        EXPECT_NEAR(heading_of(c.dx, c.dz), c.heading, 1e-4) << c.dx << "," << c.dz;
 }
 
 TEST(Heading, TurnTowardTakesTheShortWayAndStopsOnTarget) {
     struct Case {
         float current, target, step, result;
     } cases[] = {
-        {170, -170, 5, 175},   // across the ±180 seam
-        {175, -170, 20, -170}, // stops on the target, then normalised
-        {0, 90, 30, 30},
-        {0, -90, 30, -30},
-        {10, 12, 30, 12},
-        {-170, 170, 5, -175},
-        {-90, -90, 0, -90},
+        {170, -170, 5, 175},    // across the ±180 seam
+        {175, -170, 20, -170},  // stops on the target, then normalised
+        {0, 90, 30, 30},       {0, -90, 30, -30},  {10, 12, 30, 12},
+        {-170, 170, 5, -175},  {-90, -90, 0, -90},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(turn_toward(c.current, c.target, c.step), c.result, 1e-4)
@@ -167,8 +165,8 @@ TEST_F(WorldTest, ResetRunReturnsToTheLobby) {
     EXPECT_FLOAT_EQ(game.hull_angle, -90);
     EXPECT_FLOAT_EQ(game.player_hp, 100);
     EXPECT_FLOAT_EQ(game.heal_spawn_timer, 30);
-    EXPECT_EQ(game.run_time, 42);              // kept
-    EXPECT_TRUE(game.hit_particles[3].active); // particles are not cleared
+    EXPECT_EQ(game.run_time, 42);               // kept
+    EXPECT_TRUE(game.hit_particles[3].active);  // particles are not cleared
     EXPECT_EQ(game.best_score, 1234u);
     EXPECT_EQ(texts[GameText::score], "Score: 0");
     EXPECT_EQ(texts[GameText::level], "Level 1");

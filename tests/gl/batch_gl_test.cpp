@@ -14,9 +14,7 @@ class BatchGl : public Gl2dTest {
 protected:
     static void begin_3d() { begin_top_down_3d(); }
     // Window pixel of world point (x, y) under begin_3d.
-    static Color pixel_at(float x, float y) {
-        return pixel(int(270 + x * 27), int(480 - y * 27));
-    }
+    static Color pixel_at(float x, float y) { return pixel(int(270 + x * 27), int(480 - y * 27)); }
     static uint32_t calls_after_flush() {
         render_flush();
         return render_draw_calls();
@@ -31,8 +29,10 @@ TEST_F(BatchGl, CopiesOfOneMeshAreOneDrawCall) {
         matrix_push();
         translate3({-9.0f + 2.0f * i, i % 2 ? 3.0f : -3.0f, 0});
         set_color(i % 2 ? RED : BLUE);
-        if (i % 2) draw_triangles(cube_mesh, 36);
-        else draw_triangles(plane_mesh, 6);
+        if (i % 2)
+            draw_triangles(cube_mesh, 36);
+        else
+            draw_triangles(plane_mesh, 6);
         matrix_pop();
     }
     EXPECT_EQ(calls_after_flush(), 2u);

@@ -18,17 +18,19 @@
 namespace {
 
 const char* const MODELS[] = {
-    "hero1-bottom.obj", "hero1-top.obj", "hero2-bottom.obj", "hero2-top.obj",
-    "hero3-bottom.obj", "hero3-top.obj", "hero4-bottom.obj", "hero4-top.obj",
-    "enemy1.obj", "enemy2.obj", "enemy3.obj", "enemy4.obj", "enemy5.obj", "enemy6.obj", "enemy7.obj",
-    "enemy4-bullet.obj", "enemy5-bullet.obj", "enemy6-bullet.obj", "bullet.obj", "bullet2.obj",
-    "block.obj", "diamond.obj", "bomb.obj", "heal.obj", "magnet.obj",
+    "hero1-bottom.obj",  "hero1-top.obj",     "hero2-bottom.obj", "hero2-top.obj",
+    "hero3-bottom.obj",  "hero3-top.obj",     "hero4-bottom.obj", "hero4-top.obj",
+    "enemy1.obj",        "enemy2.obj",        "enemy3.obj",       "enemy4.obj",
+    "enemy5.obj",        "enemy6.obj",        "enemy7.obj",       "enemy4-bullet.obj",
+    "enemy5-bullet.obj", "enemy6-bullet.obj", "bullet.obj",       "bullet2.obj",
+    "block.obj",         "diamond.obj",       "bomb.obj",         "heal.obj",
+    "magnet.obj",
 };
 const char* const IMAGES[] = {
-    "confetti_particle.png", "hit_particle.png", "player_particle.png", "s9_rect.png",
-    "s9_stroke.png", "s9_button.png", "model_texture.png", "bomb_area.png", "joystick_area.png",
-    "joystick_grab.png", "upgrade_icons.png", "enemy_icons.png", "skin_model_icons.png",
-    "ground_details.png", "upgrade_level_bg.png", "pause_button.png",
+    "confetti_particle.png", "hit_particle.png",   "player_particle.png",  "s9_rect.png",
+    "s9_stroke.png",         "s9_button.png",      "model_texture.png",    "bomb_area.png",
+    "joystick_area.png",     "joystick_grab.png",  "upgrade_icons.png",    "enemy_icons.png",
+    "skin_model_icons.png",  "ground_details.png", "upgrade_level_bg.png", "pause_button.png",
 };
 
 Mesh* meshes[std::size(MODELS)];
@@ -43,14 +45,18 @@ struct Placement {
 std::vector<Placement> layout_sheet() {
     std::vector<Placement> p;
     for (int i = 0; i < 4; i++) p.push_back({2 * i, 2 * i + 1, -4.5f + 3.0f * i, -7.5f});
-    for (int i = 0; i < 7; i++) p.push_back({8 + i, -1, -4.5f + 3.0f * (i % 4), -4.0f + 3.0f * (i / 4)});
-    for (int i = 15; i < 25; i++) p.push_back({i, -1, -5.0f + 2.5f * ((i - 15) % 5), 3.0f + 2.0f * ((i - 15) / 5)});
+    for (int i = 0; i < 7; i++)
+        p.push_back({8 + i, -1, -4.5f + 3.0f * (i % 4), -4.0f + 3.0f * (i / 4)});
+    for (int i = 15; i < 25; i++)
+        p.push_back({i, -1, -5.0f + 2.5f * ((i - 15) % 5), 3.0f + 2.0f * ((i - 15) / 5)});
     return p;
 }
 
 void draw_sheet(ScenePass pass) {
-    if (pass == ScenePass::shadow) shadow_pass_begin();
-    else color_pass_begin();
+    if (pass == ScenePass::shadow)
+        shadow_pass_begin();
+    else
+        color_pass_begin();
     matrix_push();
     rotate(90, 1, 0, 0);
     scale3(16, 22, 1);
@@ -74,8 +80,10 @@ void draw_sheet(ScenePass pass) {
         if (p.extra >= 0) draw_mesh(meshes[p.extra]);
         matrix_pop();
     }
-    if (pass == ScenePass::shadow) shadow_pass_end();
-    else color_pass_end();
+    if (pass == ScenePass::shadow)
+        shadow_pass_end();
+    else
+        color_pass_end();
 }
 
 using ContactSheet = Gl2dTest;

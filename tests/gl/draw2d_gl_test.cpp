@@ -80,7 +80,8 @@ TEST_F(Draw2dGl, SpriteCutFromASheet) {
     std::vector<uint8_t> sheet(128 * 32 * 4);
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 128; x++)
-            for (int k = 0; k < 4; k++) sheet[(y * 128 + x) * 4 + k] = (cells[x / 32] >> (8 * k)) & 0xFF;
+            for (int k = 0; k < 4; k++)
+                sheet[(y * 128 + x) * 4 + k] = (cells[x / 32] >> (8 * k)) & 0xFF;
     TempImage image("test_sheet.png", 128, 32, 4, sheet.data());
 
     Sprite* s = sprite_create(image.name.c_str());
@@ -107,8 +108,10 @@ TEST_F(Draw2dGl, NineSliceKeepsCornersAndUploadsOnlyOnResize) {
     for (int y = 0; y < 48; y++) {
         for (int x = 0; x < 48; x++) {
             int cx = x / 16, cy = y / 16;
-            Color c = cx == 1 && cy == 1 ? WHITE : (cx == 1 || cy == 1) ? edge
-                      : cy == 0 ? (cx == 0 ? tl : tr) : (cx == 0 ? bl : br);
+            Color c = cx == 1 && cy == 1     ? WHITE
+                      : (cx == 1 || cy == 1) ? edge
+                      : cy == 0              ? (cx == 0 ? tl : tr)
+                                             : (cx == 0 ? bl : br);
             for (int k = 0; k < 4; k++) img[(y * 48 + x) * 4 + k] = (c >> (8 * k)) & 0xFF;
         }
     }
@@ -126,11 +129,11 @@ TEST_F(Draw2dGl, NineSliceKeepsCornersAndUploadsOnlyOnResize) {
         int x, y;
         Color c;
     } probes[] = {
-        {100, 100, tl}, {115, 115, tl}, {284, 100, tr}, {299, 115, tr},
-        {100, 184, bl}, {115, 199, bl}, {284, 184, br}, {299, 199, br},
-        {116, 116, WHITE}, {283, 183, WHITE}, {200, 150, WHITE},
-        {200, 100, edge}, {100, 150, edge}, {299, 150, edge}, {200, 199, edge},
-        {99, 100, CLEAR}, {300, 150, CLEAR}, {200, 200, CLEAR},
+        {100, 100, tl},    {115, 115, tl},    {284, 100, tr},    {299, 115, tr},
+        {100, 184, bl},    {115, 199, bl},    {284, 184, br},    {299, 199, br},
+        {116, 116, WHITE}, {283, 183, WHITE}, {200, 150, WHITE}, {200, 100, edge},
+        {100, 150, edge},  {299, 150, edge},  {200, 199, edge},  {99, 100, CLEAR},
+        {300, 150, CLEAR}, {200, 200, CLEAR},
     };
     for (const Probe& pr : probes) EXPECT_EQ(pixel(pr.x, pr.y), pr.c) << pr.x << "," << pr.y;
 
@@ -243,7 +246,8 @@ TEST_F(Draw2dGl, EmptyImageNameNeverSharesAFontAtlas) {
     draw_label(label, {0, 1});
     int w, h, white = 0;
     std::vector<uint8_t> px = harness_read_frame(&w, &h);
-    for (size_t i = 0; i < px.size(); i += 4) white += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
+    for (size_t i = 0; i < px.size(); i += 4)
+        white += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
     EXPECT_GT(white, 100);
     label_free(label);
 }
@@ -254,7 +258,8 @@ TEST_F(Draw2dGl, ShippedImagesLoadWithoutMessages) {
     int loaded = 0;
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name.size() < 4 || name.substr(name.size() - 4) != ".png" || name.rfind("test_", 0) == 0)
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".png" ||
+            name.rfind("test_", 0) == 0)
             continue;
         testing::internal::CaptureStderr();
         Texture* t = image_load(name.c_str());
@@ -284,7 +289,8 @@ TEST_F(Draw2dGl, ImageWiderThanTheDriverAllowsIsRefusedBeforeDecoding) {
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(s, nullptr);
     EXPECT_NE(err.find("images/test_too_wide.png"), std::string::npos) << err;
-    EXPECT_NE(err.find("largest texture side of " + std::to_string(side)), std::string::npos) << err;
+    EXPECT_NE(err.find("largest texture side of " + std::to_string(side)), std::string::npos)
+        << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_EQ(s->width, float(PLACEHOLDER_SIZE));
     sprite_free(s);

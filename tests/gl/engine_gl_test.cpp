@@ -35,17 +35,19 @@ float probe_value;  // a registered variable and a tween target
 float tweened;
 
 const AppHooks RECORDING_HOOKS = {
-    .init = [] {
-        rec.calls.push_back("init");
-        rec.config_seen_at_init = config_registry.count > 0;
-    },
+    .init =
+        [] {
+            rec.calls.push_back("init");
+            rec.config_seen_at_init = config_registry.count > 0;
+        },
     .shutdown = [] { rec.calls.push_back("shutdown"); },
     .update = [](float dt) { rec.dts.push_back(dt); },
     .render = [] { rec.renders++; },
-    .register_config = [] {
-        rec.calls.push_back("register_config");
-        config_register_typed("probe", &probe_value, CONFIG_FLOAT);
-    },
+    .register_config =
+        [] {
+            rec.calls.push_back("register_config");
+            config_register_typed("probe", &probe_value, CONFIG_FLOAT);
+        },
     .resize = [] { rec.calls.push_back("resize"); },
     .pause = nullptr,
     .spare8 = nullptr,
@@ -54,10 +56,11 @@ const AppHooks RECORDING_HOOKS = {
     .key_down = [](KeyCode c, int) { rec.key_downs.push_back(c); },
     .key_repeat = nullptr,
     .key_up = [](KeyCode c, int) { rec.key_ups.push_back(c); },
-    .mouse_down = [](Vec2 p, bool left) {
-        rec.downs.push_back(p);
-        rec.down_left.push_back(left);
-    },
+    .mouse_down =
+        [](Vec2 p, bool left) {
+            rec.downs.push_back(p);
+            rec.down_left.push_back(left);
+        },
     .mouse_up = nullptr,
     .mouse_move = [](Vec2 p) { rec.moves.push_back(p); },
 };
@@ -236,7 +239,7 @@ TEST_F(EngineGl, MinimisedWindowKeepsTheLastSizeAndDrawsNothing) {
     }
     EXPECT_EQ(rec.calls.size(), calls);  // no resize: the logical size did not change
     harness_frames(3);
-    EXPECT_EQ(rec.renders, renders);          // nothing drawn
+    EXPECT_EQ(rec.renders, renders);         // nothing drawn
     EXPECT_EQ(rec.dts.size(), updates + 3);  // the simulation goes on
 
     // Restored: drawing and resizes resume.

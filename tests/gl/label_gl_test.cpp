@@ -67,9 +67,9 @@ TEST_F(LabelGl, AnchorsPlaceTheBaselineAndTheAdvance) {
         EXPECT_GE(b.x0, int(left) - 1) << c.anchor.x;
         EXPECT_LE(b.x1, int(left + l->width) + 1) << c.anchor.x;
         EXPECT_GT(b.x1 - b.x0, l->width / 2);
-        EXPECT_LE(b.y1, 300);        // no descenders: nothing below the baseline
-        EXPECT_GE(b.y1, 297);        // and the letters sit on it
-        EXPECT_LT(b.y0, 300 - 20);   // capitals are tall
+        EXPECT_LE(b.y1, 300);       // no descenders: nothing below the baseline
+        EXPECT_GE(b.y1, 297);       // and the letters sit on it
+        EXPECT_LT(b.y0, 300 - 20);  // capitals are tall
     }
     // ay = 0.5 moves the text down by half the anchor box.
     begin_2d();
@@ -146,7 +146,8 @@ int white_count() {
     int w, h;
     std::vector<uint8_t> px = harness_read_frame(&w, &h);
     int n = 0;
-    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
+    for (size_t i = 0; i < px.size(); i += 4)
+        n += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
     return n;
 }
 

@@ -99,7 +99,8 @@ TEST_F(LayoutGl, ScriptErrorsAreReportedAndEarlierElementsStay) {
         {"test_print.lua", "add_placeholder(1, 2, 'a')\nprint('hi')\n", 1, "print"},
         {"test_math.lua", "add_placeholder(1, 2, 'a')\nlocal x = math.floor(1.5)\n", 1, "math"},
         {"test_syntax.lua", "add_placeholder(1, 2, 'a'\n", 0, "test_syntax.lua"},
-        {"test_arg.lua", "add_label(0, 0, 'PoetsenOne-Regular.ttf', 20, 'x', 1, 2, 3)\n", 0, "bad argument"},
+        {"test_arg.lua", "add_label(0, 0, 'PoetsenOne-Regular.ttf', 20, 'x', 1, 2, 3)\n", 0,
+         "bad argument"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -127,9 +128,11 @@ TEST_F(LayoutGl, MissingScriptGivesEmptyLayout) {
 
 TEST_F(LayoutGl, ElementLimitRefusesExtrasOnce) {
     std::string err;
-    Layout* l = load("test_many.lua",
-                     "for i = 1, 60 do add_label(0, i, 'PoetsenOne-Regular.ttf', 12, 'n', 0, 0, 0, 255) end\n"
-                     "add_placeholder(0, 0, 'after')\n", &err);
+    Layout* l = load(
+        "test_many.lua",
+        "for i = 1, 60 do add_label(0, i, 'PoetsenOne-Regular.ttf', 12, 'n', 0, 0, 0, 255) end\n"
+        "add_placeholder(0, 0, 'after')\n",
+        &err);
     EXPECT_EQ(l->elements.count, LAYOUT_ELEMENT_CAPACITY);
     EXPECT_EQ(label_count(), LAYOUT_ELEMENT_CAPACITY);
     EXPECT_NE(err.find("more than 50"), std::string::npos) << err;
@@ -145,7 +148,8 @@ TEST_F(LayoutGl, LookupsAndTheHitRule) {
                      "add_placeholder2(200, 0, 'button', 10, 10)\n"
                      "add_placeholder(-100, 0, 'dot')\n"
                      "add_label(0, 100, 'PoetsenOne-Regular.ttf', 20, 'Best Score', 0, 0, 0, 255)\n"
-                     "add_label(0, 140, 'PoetsenOne-Regular.ttf', 20, '" + std::string(200, 'x') + "', 0, 0, 0, 255)\n");
+                     "add_label(0, 140, 'PoetsenOne-Regular.ttf', 20, '" +
+                         std::string(200, 'x') + "', 0, 0, 0, 255)\n");
     // Two placeholders with one name: the first created wins.
     Vec2 c, s;
     ASSERT_TRUE(layout_placeholder_rect(l, "button", &c, &s));
@@ -155,10 +159,11 @@ TEST_F(LayoutGl, LookupsAndTheHitRule) {
         Vec2 pos;
         bool hit;
     } hits[] = {
-        {{270, 480}, true}, {{320, 500}, true}, {{220, 460}, true},  // edges belong to it
+        {{270, 480}, true},     {{320, 500}, true},     {{220, 460}, true},  // edges belong to it
         {{320.5f, 480}, false}, {{270, 500.5f}, false}, {{219.5f, 480}, false},
     };
-    for (const Hit& h : hits) EXPECT_EQ(layout_hit(l, "button", h.pos), h.hit) << h.pos.x << "," << h.pos.y;
+    for (const Hit& h : hits)
+        EXPECT_EQ(layout_hit(l, "button", h.pos), h.hit) << h.pos.x << "," << h.pos.y;
     EXPECT_TRUE(layout_hit(l, "button", {330, 480}, 20));  // centre shifted right
     EXPECT_TRUE(layout_hit(l, "dot", {170, 480}));         // size 0: only the centre
     EXPECT_FALSE(layout_hit(l, "dot", {170.5f, 480}));
@@ -181,8 +186,8 @@ TEST_F(LayoutGl, DrawingOrderFadeSpritesAndDebugBoxes) {
     (void)panel;
     Layout* l = load("test_draw.lua",
                      "add_rect(100, 100, 80, 80, 255, 0, 0, 255)\n"
-                     "add_rect(120, 120, 80, 80, 0, 0, 255, 256)\n"   // alpha 256 -> 0: invisible
-                     "add_rect(140, 140, 80, 80, 0, 255, 0, -1)\n"    // alpha -1 -> 255
+                     "add_rect(120, 120, 80, 80, 0, 0, 255, 256)\n"  // alpha 256 -> 0: invisible
+                     "add_rect(140, 140, 80, 80, 0, 255, 0, -1)\n"   // alpha -1 -> 255
                      "add_sprite9(300, 300, 'no_panel_made.png', 50, 50, 255, 255, 255, 255)\n"
                      "set_origin(0.5, 0.5)\n"
                      "add_placeholder2(0, 200, 'box', 40, 40)\n"
@@ -261,7 +266,8 @@ TEST_F(LayoutGl, RunawayScriptsStopAtALimitAndKeepEarlierElements) {
     std::string err;
     l = load("test_after_runaway.lua",
              "local s = 'x'\nfor i = 1, 16 do s = s .. s end\n"
-             "for i = 1, 10000 do end\nadd_placeholder(0, 0, 'fine')\n", &err);
+             "for i = 1, 10000 do end\nadd_placeholder(0, 0, 'fine')\n",
+             &err);
     EXPECT_EQ(err, "");
     EXPECT_EQ(l->elements.count, 1);
     layout_free(l);

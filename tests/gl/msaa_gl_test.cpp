@@ -267,12 +267,10 @@ TEST_F(MsaaGl, SlantedEdgeBlendsOnlyWithSamples) {
         }
 
         const std::vector<std::array<uint8_t, 3>> edge = edge_pixels();
-        const size_t reds = size_t(std::count_if(edge.begin(), edge.end(), [](auto& p) {
-            return is(p, RED_RGB);
-        }));
-        const size_t clears = size_t(std::count_if(edge.begin(), edge.end(), [](auto& p) {
-            return is(p, CLEAR_RGB);
-        }));
+        const size_t reds =
+            size_t(std::count_if(edge.begin(), edge.end(), [](auto& p) { return is(p, RED_RGB); }));
+        const size_t clears = size_t(
+            std::count_if(edge.begin(), edge.end(), [](auto& p) { return is(p, CLEAR_RGB); }));
         const size_t mixed = size_t(std::count_if(edge.begin(), edge.end(), blended));
         EXPECT_GT(reds, 0u);  // the walk crosses the edge
         EXPECT_GT(clears, 0u);

@@ -14,8 +14,10 @@ namespace {
 const Vec3 LIGHT_DIR = {1, -2, 0.6f};
 
 void draw_test_scene(ScenePass pass) {
-    if (pass == ScenePass::shadow) shadow_pass_begin();
-    else color_pass_begin();
+    if (pass == ScenePass::shadow)
+        shadow_pass_begin();
+    else
+        color_pass_begin();
 
     // Ground: the built-in plane turned to face +Y, 20 x 20 tiles.
     matrix_push();
@@ -38,8 +40,10 @@ void draw_test_scene(ScenePass pass) {
     draw_triangles(cube_mesh, 36);
     matrix_pop();
 
-    if (pass == ScenePass::shadow) shadow_pass_end();
-    else color_pass_end();
+    if (pass == ScenePass::shadow)
+        shadow_pass_end();
+    else
+        color_pass_end();
 }
 
 PassSetup test_setup() {
@@ -50,7 +54,8 @@ PassSetup test_setup() {
     s.camera_near = 1;
     s.camera_far = 40;
     s.light_dir = {LIGHT_DIR.x * 8, LIGHT_DIR.y * 8, LIGHT_DIR.z * 8};
-    float len = std::sqrt(LIGHT_DIR.x * LIGHT_DIR.x + LIGHT_DIR.y * LIGHT_DIR.y + LIGHT_DIR.z * LIGHT_DIR.z);
+    float len = std::sqrt(LIGHT_DIR.x * LIGHT_DIR.x + LIGHT_DIR.y * LIGHT_DIR.y +
+                          LIGHT_DIR.z * LIGHT_DIR.z);
     s.light_dir_unit = {LIGHT_DIR.x / len, LIGHT_DIR.y / len, LIGHT_DIR.z / len};
     s.light_ambiance = 0.5f;
     s.shadow_half = 8;

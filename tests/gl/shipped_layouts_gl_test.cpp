@@ -21,7 +21,8 @@ struct Expected {
 
 const Expected SHIPPED[] = {
     {"game_over.lua", {"continue_button", "#e1", "#e2", "#e2b", "#e3"}, {"#s1", "#e4"}},
-    {"level_up.lua", {"left_button", "right_button", "#14", "#24"},
+    {"level_up.lua",
+     {"left_button", "right_button", "#14", "#24"},
      {"#11", "#12", "#13", "#21", "#22", "#23"}},
     {"pause.lua", {"resume_button"}, {}},
     {"lobby.lua", {"play_button", "skins_button"}, {"Best Score", "Tap to change tank"}},

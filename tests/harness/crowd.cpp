@@ -44,7 +44,8 @@ void crowd_the_world(const Crowd& crowd) {
     for (HitParticle& p : g.hit_particles) {
         p.active = 1;
         p.duration = 1e6f;
-        p.position = {g.player_pos.x - 5 + 10 * rng_float(), 0.5f, g.player_pos.z - 8 + 16 * rng_float()};
+        p.position = {g.player_pos.x - 5 + 10 * rng_float(), 0.5f,
+                      g.player_pos.z - 8 + 16 * rng_float()};
         p.size = 0.2f;
         p.alpha = 255;
         p.color = {255, 200, 80};

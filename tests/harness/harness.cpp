@@ -18,8 +18,8 @@
 #include "platform/input.h"
 #include "render/renderer.h"
 
-static double harness_clock;  // seconds since start-up, advanced by fixed steps
-static bool frame_pending;    // a drawn frame waits to be presented
+static double harness_clock;         // seconds since start-up, advanced by fixed steps
+static bool frame_pending;           // a drawn frame waits to be presented
 static double pointer_x, pointer_y;  // the scripted pointer, window coordinates
 
 static void scripted_cursor(GLFWwindow*, double* x, double* y) {

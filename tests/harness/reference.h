@@ -14,11 +14,11 @@ constexpr int REFERENCE_CHANNEL_TOLERANCE = 2;
 constexpr double REFERENCE_DIFFERING_SHARE = 0.001;  // 0.1 % of the frame
 
 struct ReferenceDiff {
-    bool written;        // the reference was (re)written, nothing compared
-    bool missing;        // no reference picture, or one of another size
-    int pixels;          // pixels compared
-    int differing;       // pixels beyond the channel tolerance
-    int max_channel;     // the largest channel difference seen
+    bool written;     // the reference was (re)written, nothing compared
+    bool missing;     // no reference picture, or one of another size
+    int pixels;       // pixels compared
+    int differing;    // pixels beyond the channel tolerance
+    int max_channel;  // the largest channel difference seen
 };
 
 // Compares (or writes) tests/reference/<name>.png. On a mismatch the frame

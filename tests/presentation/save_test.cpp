@@ -47,7 +47,8 @@ protected:
         std::vector<std::string> out;
         DIR* d = opendir(path);
         while (const dirent* e = d ? readdir(d) : nullptr)
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                out.push_back(e->d_name);
         if (d) closedir(d);
         std::sort(out.begin(), out.end());
         return out;
@@ -122,13 +123,9 @@ TEST_F(SaveTest, SettingsSayMutedOnlyWithAOneByte) {
         size_t size;
         bool muted;
     } cases[] = {
-        {nullptr, 0, false},
-        {"", 0, false},
-        {"\x00", 1, false},
-        {"\x01", 1, true},
-        {"\x02", 1, false},
-        {"\x01\x00", 2, true},  // bytes past the first are ignored
-        {"1", 1, false},        // the digit is not the byte
+        {nullptr, 0, false}, {"", 0, false},        {"\x00", 1, false}, {"\x01", 1, true},
+        {"\x02", 1, false},  {"\x01\x00", 2, true},  // bytes past the first are ignored
+        {"1", 1, false},                             // the digit is not the byte
     };
     for (const Case& c : cases) {
         const std::string bytes = c.bytes ? std::string(c.bytes, c.size) : "<missing>";
@@ -275,7 +272,7 @@ TEST_F(SaveTest, AMissingSaveDirHoldsNothingAndIsMadeWithMode0700AtTheFirstWrite
 TEST_F(SaveTest, WithNowhereToSaveTheGameSaysSoOnceAndPlaysOn) {
     struct Case {
         const char* name;
-        const char* xdg;   // "<unset>" or a value; "@" prefixes a path under the temporary directory
+        const char* xdg;  // "<unset>" or a value; "@" prefixes a path under the temporary directory
         const char* home;
         const char* named;  // what the one message names
     } cases[] = {
@@ -350,7 +347,8 @@ TEST_F(SaveTest, LinksPlantedAtTemporaryNamesNeverRedirectAWrite) {
     EXPECT_EQ(file_bytes("victim"), "the player's own");
     EXPECT_EQ(names_in(at("own").c_str()),
               (std::vector<std::string>{"best_score", "migration_id", "settings", "skin"}));
-    for (const char* name : SAVED_NAMES) EXPECT_FALSE(is_link(at(("own/" + std::string(name)).c_str()).c_str())) << name;
+    for (const char* name : SAVED_NAMES)
+        EXPECT_FALSE(is_link(at(("own/" + std::string(name)).c_str()).c_str())) << name;
     EXPECT_EQ(file_bytes(at("own/best_score").c_str()), std::string("\xE1\x10\0\0\0\0\0\0", 8));
 
     // A directory open to everyone: said once, nothing written, nothing renamed.
@@ -382,7 +380,8 @@ TEST_F(SaveTest, ASaveDirMadeOpenBeforeTheFirstWriteIsRefused) {
     EXPECT_FALSE(save_write_skin());
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find(at("later") + ": group or others may write in it"), std::string::npos) << err;
+    EXPECT_NE(err.find(at("later") + ": group or others may write in it"), std::string::npos)
+        << err;
     EXPECT_TRUE(names_in(at("later").c_str()).empty());
 }
 
@@ -467,8 +466,8 @@ TEST_F(SaveTest, StaleTemporaryFilesAreRemovedAtTheNextWrite) {
     game.skin_model = 0;
     game.skin_color = 2;
     ASSERT_TRUE(save_write_skin());
-    EXPECT_EQ(names_in("."),
-              (std::vector<std::string>{"best_score.tmp", "skin", "skin.tmp-toolong", "skins.tmp"}));
+    EXPECT_EQ(names_in("."), (std::vector<std::string>{"best_score.tmp", "skin", "skin.tmp-toolong",
+                                                       "skins.tmp"}));
 }
 
 // A writer killed at any moment leaves the old file or the new one, never a
@@ -490,8 +489,8 @@ TEST_F(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         const std::string now = file_bytes("best_score");
-        EXPECT_TRUE(now == a || now == b) << "after a kill at " << kill_at << ": "
-                                          << testing::PrintToString(now);
+        EXPECT_TRUE(now == a || now == b)
+            << "after a kill at " << kill_at << ": " << testing::PrintToString(now);
     }
     ASSERT_TRUE(save_write_file("best_score", b.data(), 8));
     EXPECT_EQ(names_in("."), std::vector<std::string>{"best_score"});

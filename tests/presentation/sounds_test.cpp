@@ -94,10 +94,8 @@ TEST(Sounds, VolumeIsHeldWithinZeroToAHundred) {
         bool said;
     } cases[] = {
         {"[main]\nfps_color=1,2,3\n", 70, false},  // not mentioned: the built-in value
-        {"[main]\nsound_volume=40\n", 40, false},
-        {"[main]\nsound_volume=0\n", 0, false},
-        {"[main]\nsound_volume=100\n", 100, false},
-        {"[main]\nsound_volume=150\n", 100, true},
+        {"[main]\nsound_volume=40\n", 40, false},   {"[main]\nsound_volume=0\n", 0, false},
+        {"[main]\nsound_volume=100\n", 100, false}, {"[main]\nsound_volume=150\n", 100, true},
         {"[main]\nsound_volume=-5\n", 0, true},
     };
     for (const Case& c : cases) {

@@ -32,12 +32,19 @@ TEST(ObjParse, AcceptedSubset) {
     } cases[] = {
         {"triangle", TRIANGLE, 3},
         {"crlf", with_crlf(TRIANGLE), 3},
-        {"leading blanks", "  \tv 0 0 0\n v 1 0 0\n\tv 0 1 0\nvt 0 0\nvn 0 1 0\n  f 1/1/1 2/1/1 3/1/1\n", 3},
-        {"no final line feed", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 2/1/1 3/1/1", 3},
-        {"quad keeps first triangle", std::string(TRIANGLE) + "v 1 1 0\nf 1/1/1 2/2/1 3/3/1 4/1/1\n", 6},
-        {"ignored lines", std::string("# comment\no obj\ng grp\ns 1\nusemtl m\nmtllib x.mtl\n\n"
-                                      "v\t9 9 9\nV 9 9 9\n") + TRIANGLE, 3},
-        {"face uses entries defined after it", "f 1/1/1 2/1/1 3/1/1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 1 0\n", 3},
+        {"leading blanks",
+         "  \tv 0 0 0\n v 1 0 0\n\tv 0 1 0\nvt 0 0\nvn 0 1 0\n  f 1/1/1 2/1/1 3/1/1\n", 3},
+        {"no final line feed", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 2/1/1 3/1/1",
+         3},
+        {"quad keeps first triangle",
+         std::string(TRIANGLE) + "v 1 1 0\nf 1/1/1 2/2/1 3/3/1 4/1/1\n", 6},
+        {"ignored lines",
+         std::string("# comment\no obj\ng grp\ns 1\nusemtl m\nmtllib x.mtl\n\n"
+                     "v\t9 9 9\nV 9 9 9\n") +
+             TRIANGLE,
+         3},
+        {"face uses entries defined after it",
+         "f 1/1/1 2/1/1 3/1/1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 1 0\n", 3},
     };
     for (const Case& c : cases) {
         ObjData d = obj_parse(c.text.c_str(), c.name.c_str());
@@ -55,7 +62,9 @@ TEST(ObjParse, VertexDataInCornerOrder) {
     for (int i = 0; i < 8; i++) EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
     // The tab-separated and upper-case position lines were ignored: the first
     // corner is still the first real position.
-    ObjData e = obj_parse("v\t5 5 5\nV 6 6 6\nv 0 1 2\nv 0 0 0\nv 0 0 0\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", "t");
+    ObjData e = obj_parse(
+        "v\t5 5 5\nV 6 6 6\nv 0 1 2\nv 0 0 0\nv 0 0 0\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n",
+        "t");
     ASSERT_EQ(e.vertex_count, 3u);
     EXPECT_FLOAT_EQ(e.vertices[1], 1.0f);
     EXPECT_FLOAT_EQ(e.vertices[2], 2.0f);
@@ -81,14 +90,14 @@ TEST(ObjParse, RejectedFacesNameFileAndLine) {
         const char* text;
         const char* line;
     } cases[] = {
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 2/1/1\n", "line 4"},   // beyond positions
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 0/1/1 1/1/1 1/1/1\n", "line 4"},   // zero
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf -1/1/1 1/1/1 1/1/1\n", "line 4"},  // negative
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\n\nf 1/1/2 1/1/1 1/1/1\n", "line 5"}, // beyond normals
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1 1 1\n", "line 4"},               // a form
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1//1 1//1 1//1\n", "line 4"},      // a//c form
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1 1/1 1/1\n", "line 4"},         // a/b form
-        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1\n", "line 4"},         // two corners
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 2/1/1\n", "line 4"},    // beyond positions
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 0/1/1 1/1/1 1/1/1\n", "line 4"},    // zero
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf -1/1/1 1/1/1 1/1/1\n", "line 4"},   // negative
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\n\nf 1/1/2 1/1/1 1/1/1\n", "line 5"},  // beyond normals
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1 1 1\n", "line 4"},                // a form
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1//1 1//1 1//1\n", "line 4"},       // a//c form
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1 1/1 1/1\n", "line 4"},          // a/b form
+        {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1\n", "line 4"},          // two corners
         // Indices past 32 bits are refused, not wrapped onto an entry.
         {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 4294967297/1/1 1/1/1 1/1/1\n", "line 4"},
         {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/4294967297/1 1/1/1 1/1/1\n", "line 4"},
@@ -117,8 +126,10 @@ TEST(ObjParse, ModelsWithoutFacesAreReported) {
 }
 
 TEST(ObjParse, OverlongLinesAreCutNotOverrun) {
-    std::string text = "v 1 2 3" + std::string(500, ' ') + "4\nv 0 0 0\nv 0 0 0\nvt 0 0\nvn 0 1 0\n"
-                       "# " + std::string(1000, 'x') + "\nf 1/1/1 2/1/1 3/1/1\n";
+    std::string text = "v 1 2 3" + std::string(500, ' ') +
+                       "4\nv 0 0 0\nv 0 0 0\nvt 0 0\nvn 0 1 0\n"
+                       "# " +
+                       std::string(1000, 'x') + "\nf 1/1/1 2/1/1 3/1/1\n";
     ObjData d = obj_parse(text.c_str(), "long");
     ASSERT_EQ(d.vertex_count, 3u);
     EXPECT_FLOAT_EQ(d.vertices[2], 3.0f);
@@ -133,7 +144,7 @@ TEST(ObjParse, NumbersAreWholeAndWithinBounds) {
     const std::string rest = "vt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 2/1/1\n";
     struct Case {
         const char* name;
-        std::string lines;  // the two position lines
+        std::string lines;    // the two position lines
         const char* refused;  // text of the one message; nullptr = accepted
         float radius;
     } cases[] = {
@@ -143,7 +154,8 @@ TEST(ObjParse, NumbersAreWholeAndWithinBounds) {
         {"finite but huge", "v 1e38 1e38 1e38\nv 0 0 0\n", "line 1: number out of range", 0},
         {"past the bound", "v 0 0 0\nv 0 1000001 0\n", "line 2: number out of range", 0},
         {"not finite", "v 0 0 0\nv nan 0 0\n", "line 2: number out of range", 0},
-        {"two numbers run together", "v 1e38-0.0300 0 0\nv 0 0 0\n", "line 1: a number runs into", 0},
+        {"two numbers run together", "v 1e38-0.0300 0 0\nv 0 0 0\n", "line 1: a number runs into",
+         0},
         {"digits then letters", "v 0 0 3junk\nv 0 0 0\n", "line 1: a number runs into", 0},
     };
     for (const Case& c : cases) {
@@ -167,7 +179,8 @@ TEST(ObjParse, NumbersAreWholeAndWithinBounds) {
                             "v 0 0 0\nvt -1e7 0\nvn 0 1 0\nf 1/1/1 1/1/1 1/1/1\n"}) {
         testing::internal::CaptureStderr();
         ObjData d = obj_parse(bad, "models/n.obj");
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("number out of range"), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("number out of range"),
+                  std::string::npos);
         EXPECT_EQ(d.vertex_count, 0u) << bad;
     }
 }

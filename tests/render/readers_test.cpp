@@ -105,7 +105,8 @@ Bytes picture_idat() {
     Bytes rgba = picture(), raw;
     for (int y = 0; y < IMAGE_SIDE; y++) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + y * IMAGE_SIDE * 4, rgba.begin() + (y + 1) * IMAGE_SIDE * 4);
+        raw.insert(raw.end(), rgba.begin() + y * IMAGE_SIDE * 4,
+                   rgba.begin() + (y + 1) * IMAGE_SIDE * 4);
     }
     return zlib(raw);
 }
@@ -134,16 +135,16 @@ Bytes other_format(char kind) {
     Bytes out, rgba = picture();
     if (kind == 'b') stbi_write_bmp_to_func(collect, &out, IMAGE_SIDE, IMAGE_SIDE, 4, rgba.data());
     if (kind == 't') stbi_write_tga_to_func(collect, &out, IMAGE_SIDE, IMAGE_SIDE, 4, rgba.data());
-    if (kind == 'j') stbi_write_jpg_to_func(collect, &out, IMAGE_SIDE, IMAGE_SIDE, 4, rgba.data(), 90);
+    if (kind == 'j')
+        stbi_write_jpg_to_func(collect, &out, IMAGE_SIDE, IMAGE_SIDE, 4, rgba.data(), 90);
     return out;
 }
 
 TEST(PngDecode, TheTestPictureDecodesExactly) {
     Bytes png = make_png(IMAGE_SIDE, IMAGE_SIDE);
     DecodedImage image;
-    std::string err = stderr_of([&] {
-        ASSERT_TRUE(png_decode(png.data(), png.size(), "picture.png", 16, &image));
-    });
+    std::string err = stderr_of(
+        [&] { ASSERT_TRUE(png_decode(png.data(), png.size(), "picture.png", 16, &image)); });
     EXPECT_EQ(err, "");
     EXPECT_EQ(image.width, IMAGE_SIDE);
     EXPECT_EQ(image.height, IMAGE_SIDE);
@@ -178,7 +179,7 @@ TEST(PngDecode, DamagedOrForeignFilesAreRefusedBeforeDecoding) {
     Bytes bad_signature = good;
     bad_signature[1] = 'X';
     Bytes ihdr_renamed = good;
-    ihdr_renamed[15] = 'X';  // "IHDX"
+    ihdr_renamed[15] = 'X';                          // "IHDX"
     Bytes truncated(good.begin(), good.end() - 20);  // inside the IDAT chunk
     Bytes no_iend(good.begin(), good.end() - 12);
     // A 1 x 1 header over a stream that inflates to 2 MiB.
@@ -216,9 +217,8 @@ TEST(PngDecode, DamagedOrForeignFilesAreRefusedBeforeDecoding) {
         if (c.max_side > IMAGE_SIDE) save_regression("png", c.file, c.bytes);
         DecodedImage image{};
         bool ok = true;
-        std::string err = stderr_of([&] {
-            ok = png_decode(c.bytes.data(), c.bytes.size(), c.file, c.max_side, &image);
-        });
+        std::string err = stderr_of(
+            [&] { ok = png_decode(c.bytes.data(), c.bytes.size(), c.file, c.max_side, &image); });
         EXPECT_FALSE(ok) << c.file;
         EXPECT_EQ(image.pixels, nullptr) << c.file;
         EXPECT_EQ(line_count(err), 1) << c.file << ": " << err;
@@ -291,7 +291,8 @@ Bytes tiny_font() {
     size_t offset = 12 + 16 * 7;
     for (const Part& p : parts) {
         font.insert(font.end(), p.tag, p.tag + 4);
-        append32(font, 0), append32(font, uint32_t(offset)), append32(font, uint32_t(p.data->size()));
+        append32(font, 0), append32(font, uint32_t(offset)),
+            append32(font, uint32_t(p.data->size()));
         offset += (p.data->size() + 3) & ~size_t(3);
     }
     for (const Part& p : parts) {
@@ -408,20 +409,26 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
         const char* message;
     } cases[] = {
         // The shipped font, cut short or with damaged records.
-        {"font_first_2000_bytes.ttf", Bytes(shipped.begin(), shipped.begin() + 2000), "past the end"},
-        {"font_directory_only.ttf", Bytes(shipped.begin(), shipped.begin() + 12 + 16 * get16(shipped, 4)),
+        {"font_first_2000_bytes.ttf", Bytes(shipped.begin(), shipped.begin() + 2000),
          "past the end"},
+        {"font_directory_only.ttf",
+         Bytes(shipped.begin(), shipped.begin() + 12 + 16 * get16(shipped, 4)), "past the end"},
         {"font_first_100_bytes.ttf", Bytes(shipped.begin(), shipped.begin() + 100), "directory"},
         {"shipped_glyf_past_end.ttf",
-         changed(shipped, [](Bytes& b) { put32(b, find_table(b, "glyf").record + 8, uint32_t(b.size() - 16)); }),
+         changed(
+             shipped,
+             [](Bytes& b) { put32(b, find_table(b, "glyf").record + 8, uint32_t(b.size() - 16)); }),
          "'glyf'"},
-        {"shipped_no_loca.ttf", changed(shipped, [&](Bytes& b) { rename(b, "loca"); }), "no 'loca'"},
-        {"shipped_no_maxp.ttf", changed(shipped, [&](Bytes& b) { rename(b, "maxp"); }), "no 'maxp'"},
+        {"shipped_no_loca.ttf", changed(shipped, [&](Bytes& b) { rename(b, "loca"); }),
+         "no 'loca'"},
+        {"shipped_no_maxp.ttf", changed(shipped, [&](Bytes& b) { rename(b, "maxp"); }),
+         "no 'maxp'"},
         {"shipped_loca_past_glyf.ttf",
          changed(shipped,
                  [](Bytes& b) {
                      const TableRecord loca = find_table(b, "loca");
-                     for (size_t i = 1; i < loca.length / 2; i += 2) put16(b, loca.offset + 2 * i, 0xFFFF);
+                     for (size_t i = 1; i < loca.length / 2; i += 2)
+                         put16(b, loca.offset + 2 * i, 0xFFFF);
                  }),
          "past the glyf table"},
         {"shipped_cmap_segments_past_end.ttf",
@@ -429,46 +436,61 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
          "reads outside the cmap"},
         // The tiny font, one table or glyph damaged.
         {"font_table_past_end.ttf",
-         changed(tiny, [](Bytes& b) { put32(b, find_table(b, "hmtx").record + 8, uint32_t(b.size())); }),
+         changed(tiny,
+                 [](Bytes& b) { put32(b, find_table(b, "hmtx").record + 8, uint32_t(b.size())); }),
          "'hmtx'"},
         {"font_table_length_past_end.ttf",
          changed(tiny, [](Bytes& b) { put32(b, find_table(b, "glyf").record + 12, 0x7FFFFFFF); }),
          "past the end"},
-        {"font_not_truetype.ttf", changed(tiny, [](Bytes& b) { b[0] = 'X'; }), "not a TrueType font"},
+        {"font_not_truetype.ttf", changed(tiny, [](Bytes& b) { b[0] = 'X'; }),
+         "not a TrueType font"},
         {"font_bad_collection.ttf",
-         changed(tiny, [](Bytes& b) { memcpy(b.data(), "ttcf\0\1\0\0\0\0\0\1\xff\xff\xff\xff", 16); }),
+         changed(tiny,
+                 [](Bytes& b) { memcpy(b.data(), "ttcf\0\1\0\0\0\0\0\1\xff\xff\xff\xff", 16); }),
          "collection"},
         {"font_no_cmap.ttf", changed(tiny, [&](Bytes& b) { rename(b, "cmap"); }), "no 'cmap'"},
         {"font_no_hmtx.ttf", changed(tiny, [&](Bytes& b) { rename(b, "hmtx"); }), "no 'hmtx'"},
         {"font_no_glyf.ttf", changed(tiny, [&](Bytes& b) { rename(b, "glyf"); }), "no 'glyf'"},
-        {"font_short_head.ttf", changed(tiny, [](Bytes& b) { put32(b, find_table(b, "head").record + 12, 50); }),
+        {"font_short_head.ttf",
+         changed(tiny, [](Bytes& b) { put32(b, find_table(b, "head").record + 12, 50); }),
          "'head' table of 50 bytes"},
-        {"font_loca_format_2.ttf", changed(tiny, [](Bytes& b) { put16(b, find_table(b, "head").offset + 50, 2); }),
+        {"font_loca_format_2.ttf",
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "head").offset + 50, 2); }),
          "loca format"},
         {"font_long_loca_too_short.ttf",
-         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "head").offset + 50, 1); }), "loca table too short"},
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "head").offset + 50, 1); }),
+         "loca table too short"},
         {"font_glyph_count_65535.ttf",
          changed(tiny, [](Bytes& b) { put16(b, find_table(b, "maxp").offset + 4, 0xFFFF); }),
          "loca table too short"},
-        {"font_no_glyphs.ttf", changed(tiny, [](Bytes& b) { put16(b, find_table(b, "maxp").offset + 4, 0); }),
+        {"font_no_glyphs.ttf",
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "maxp").offset + 4, 0); }),
          "no glyphs"},
-        {"font_loca_backwards.ttf", changed(tiny, [](Bytes& b) { put16(b, find_table(b, "loca").offset + 2, 20); }),
+        {"font_loca_backwards.ttf",
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "loca").offset + 2, 20); }),
          "backwards"},
-        {"font_loca_past_glyf.ttf", changed(tiny, [](Bytes& b) { put16(b, find_table(b, "loca").offset + 6, 0x7000); }),
+        {"font_loca_past_glyf.ttf",
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "loca").offset + 6, 0x7000); }),
          "past the glyf table"},
-        {"font_no_metrics.ttf", changed(tiny, [](Bytes& b) { put16(b, find_table(b, "hhea").offset + 34, 0); }),
+        {"font_no_metrics.ttf",
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "hhea").offset + 34, 0); }),
          "no horizontal metrics"},
         {"font_hmtx_too_short.ttf",
-         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "hhea").offset + 34, 1000); }), "hmtx"},
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "hhea").offset + 34, 1000); }),
+         "hmtx"},
         {"font_zero_line_height.ttf",
-         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "hhea").offset + 6, 800); }), "line height"},
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "hhea").offset + 6, 800); }),
+         "line height"},
         {"font_cmap_records_past_table.ttf",
-         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "cmap").offset + 2, 500); }), "more records"},
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "cmap").offset + 2, 500); }),
+         "more records"},
         {"font_cmap_subtable_past_table.ttf",
-         changed(tiny, [](Bytes& b) { put32(b, find_table(b, "cmap").offset + 8, 0x10000); }), "outside the cmap"},
-        {"font_cmap_format_2.ttf", changed(tiny, [](Bytes& b) { put16(b, used_cmap_subtable(b), 2); }),
-         "format 2"},
-        {"font_cmap_no_unicode.ttf", changed(tiny, [](Bytes& b) { put16(b, find_table(b, "cmap").offset + 4, 1); }),
+         changed(tiny, [](Bytes& b) { put32(b, find_table(b, "cmap").offset + 8, 0x10000); }),
+         "outside the cmap"},
+        {"font_cmap_format_2.ttf",
+         changed(tiny, [](Bytes& b) { put16(b, used_cmap_subtable(b), 2); }), "format 2"},
+        {"font_cmap_no_unicode.ttf",
+         changed(tiny, [](Bytes& b) { put16(b, find_table(b, "cmap").offset + 4, 1); }),
          "no Unicode"},
         {"font_cmap_range_past_table.ttf",
          changed(tiny,
@@ -482,9 +504,10 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
          "maps 'A' to glyph 50"},
         {"font_glyph_30000_contours.ttf", changed(tiny, [&](Bytes& b) { put16(b, square, 30000); }),
          "more contours than data"},
-        {"font_glyph_points_past_end.ttf", changed(tiny, [&](Bytes& b) { put16(b, square + 10, 1000); }),
-         "past its end"},
-        {"font_glyph_inverted_box.ttf", changed(tiny, [&](Bytes& b) { put16(b, square + 2, 600); }), "inverted"},
+        {"font_glyph_points_past_end.ttf",
+         changed(tiny, [&](Bytes& b) { put16(b, square + 10, 1000); }), "past its end"},
+        {"font_glyph_inverted_box.ttf", changed(tiny, [&](Bytes& b) { put16(b, square + 2, 600); }),
+         "inverted"},
         {"font_glyph_one_point_off_curve.ttf",
          changed(tiny,
                  [&](Bytes& b) {
@@ -507,16 +530,16 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
                      put16(b, square + 12, 0);
                  }),
          "do not rise"},
-        {"font_composite_of_itself.ttf", changed(tiny, [&](Bytes& b) { put16(b, composite + 12, 2); }),
-         "deep"},
-        {"font_composite_missing_glyph.ttf", changed(tiny, [&](Bytes& b) { put16(b, composite + 12, 9); }),
-         "uses glyph 9"},
-        {"font_composite_point_matching.ttf", changed(tiny, [&](Bytes& b) { put16(b, composite + 10, 0x0001); }),
-         "matching points"},
+        {"font_composite_of_itself.ttf",
+         changed(tiny, [&](Bytes& b) { put16(b, composite + 12, 2); }), "deep"},
+        {"font_composite_missing_glyph.ttf",
+         changed(tiny, [&](Bytes& b) { put16(b, composite + 12, 9); }), "uses glyph 9"},
+        {"font_composite_point_matching.ttf",
+         changed(tiny, [&](Bytes& b) { put16(b, composite + 10, 0x0001); }), "matching points"},
         {"font_composite_past_16_bits.ttf",
          changed(tiny,
                  [&](Bytes& b) {
-                     put16(b, composite + 14, 30000);  // x offset
+                     put16(b, composite + 14, 30000);   // x offset
                      put16(b, composite + 18, 0x7FFF);  // scale just under 2
                  }),
          "outside 16 bits"},
@@ -538,7 +561,8 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
             EXPECT_FALSE(font_check(c.bytes.data(), c.bytes.size(), c.file)) << c.file;
             // The same file again: refused without a second message.
             FontBitmap bitmap;
-            EXPECT_FALSE(font_bake_bitmap(c.bytes.data(), c.bytes.size(), c.file, 32, 4096, &bitmap))
+            EXPECT_FALSE(
+                font_bake_bitmap(c.bytes.data(), c.bytes.size(), c.file, 32, 4096, &bitmap))
                 << c.file;
             EXPECT_EQ(bitmap.pixels, nullptr);
         });

@@ -47,7 +47,7 @@ TEST_F(TransformTest, RotateIsClockwise) {
         {90, 1, 0, 0, {0, 0, 1}, {0, 1, 0}},
         {90, 1, 0, 0, {0, 1, 0}, {0, 0, -1}},
         {90, 0, 0, 1, {1, 0, 0}, {0, -1, 0}},
-        {90, 0, 0, 2, {1, 0, 0}, {0, -1, 0}},   // axis is normalised
+        {90, 0, 0, 2, {1, 0, 0}, {0, -1, 0}},  // axis is normalised
         {180, 0, 1, 0, {1, 0, 0}, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -118,12 +118,12 @@ TEST_F(TransformTest, SphereInProjectionMatchesTheCameraBox) {
         float r;
         bool kept;
     } cases[] = {
-        {{0, 0, 0}, 0.5f, true},       // the target
-        {{5.4f, 0, 0}, 0.5f, true},    // overlaps the right edge by 0.1
-        {{5.6f, 0, 0}, 0.5f, false},   // misses it by 0.1
-        {{-5.6f, 0, 0}, 0.7f, true},   // a bigger sphere reaches in
-        {{0, 0, 60}, 1.0f, false},     // far below the bottom edge
-        {{0, 40, 27}, 1.0f, false},    // behind the eye: before the near plane
+        {{0, 0, 0}, 0.5f, true},      // the target
+        {{5.4f, 0, 0}, 0.5f, true},   // overlaps the right edge by 0.1
+        {{5.6f, 0, 0}, 0.5f, false},  // misses it by 0.1
+        {{-5.6f, 0, 0}, 0.7f, true},  // a bigger sphere reaches in
+        {{0, 0, 60}, 1.0f, false},    // far below the bottom edge
+        {{0, 40, 27}, 1.0f, false},   // behind the eye: before the near plane
     };
     for (const Case& c : cases)
         EXPECT_EQ(sphere_in_projection(camera, c.c, c.r), c.kept)

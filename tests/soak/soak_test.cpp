@@ -134,7 +134,8 @@ TEST(Soak, TwentyMinutesOfBotPlay) {
         ASSERT_LE(g.player_pos.x, g.move_max_x) << frame;
         ASSERT_GE(g.player_pos.z, g.move_min_z) << frame;
         ASSERT_LE(g.player_pos.z, g.move_max_z) << frame;
-        ASSERT_LE(g.player_hp, max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]) + 1e-3f) << frame;
+        ASSERT_LE(g.player_hp, max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]) + 1e-3f)
+            << frame;
         if (frame % 600 == 0) {
             expect_pool_sane(g.bullet_pool, "bullets");
             expect_pool_sane(g.enemy_pool, "enemies");
