@@ -108,7 +108,7 @@ void game_update(float dt) {
     GameState& g = game;
     game_clock_advance(dt);
 
-    // 1. A continuation held for an interlude runs once the interlude is done.
+    // (1) A continuation held for an interlude runs once the interlude is done.
     if (g.interlude_done) {
         g.interlude_done = 0;
         g.last_interlude_time = game_clock();
@@ -116,15 +116,22 @@ void game_update(float dt) {
         g.pending_continuation = nullptr;
         if (next) next();
     }
-    compute_view_rect();                  // 2
-    water_step(dt);                       // 3
-    g.pause_button_active = 0;            // 4
-    if (g.in_lobby) lobby_animation(dt);  // 5
-    if (g.skins_open) skins_step(dt);     // 6
-    if (g.in_lobby) return;               // 7
 
-    scale_for_slow_motion(dt);                   // 8
-    if (g.level_up_open && !g.level_up_ready) {  // 9
+    // Every frame, in the lobby too: the ground the camera shows (2), the
+    // water's waves (3), the pause button off until a run is under way (4),
+    // the idling tank (5) and the skins popup (6). The lobby stops here (7).
+    compute_view_rect();
+    water_step(dt);
+    g.pause_button_active = 0;
+    if (g.in_lobby) lobby_animation(dt);
+    if (g.skins_open) skins_step(dt);
+    if (g.in_lobby) return;
+
+    // The world's time: slow motion after a choice or a blast (8), the
+    // level-up cards appearing (9), the death slow-down and the game-over
+    // screen (10).
+    scale_for_slow_motion(dt);
+    if (g.level_up_open && !g.level_up_ready) {
         g.level_up_appear_timer -= g.world_dt;
         if (g.level_up_appear_timer <= 0.0f) {
             g.level_up_ready = 1;
@@ -132,34 +139,47 @@ void game_update(float dt) {
             g.xp_bar_value = g.xp_bar_target = float(g.xp - g.xp_level_start) / float(g.xp_needed);
         }
     }
-    scale_for_game_over();                                                // 10
-    confetti_step(dt);                                                    // 11
-    hit_particles_step(g.game_over ? dt : g.world_dt);                    // 12
-    pickup_particles_step(g.world_dt);                                    // 13
-    if (g.camera_shake_timer > 0.0f) g.camera_shake_timer -= g.world_dt;  // 14
-    if (g.game_over || g.level_up_open || g.paused) return;               // 15
+    scale_for_game_over();
 
-    g.run_time += g.world_dt;  // 16
+    // What moves on through pauses and game over: confetti (11), hit sparks
+    // (12, at full speed once the run has ended), pickup sparkles (13) and
+    // the camera shake (14). A stopped world goes no further (15).
+    confetti_step(dt);
+    hit_particles_step(g.game_over ? dt : g.world_dt);
+    pickup_particles_step(g.world_dt);
+    if (g.camera_shake_timer > 0.0f) g.camera_shake_timer -= g.world_dt;
+    if (g.game_over || g.level_up_open || g.paused) return;
+
+    // The run: its clock and the pause button (16), the tank driving (17),
+    // the enemies moving and firing (18) and arriving (19), the nearest one
+    // and whether it rams the tank (20), the turret turning to it (21).
+    g.run_time += g.world_dt;
     g.pause_button_active = 1;
-    player_steer_and_move();  // 17
-    enemies_move_and_fire();  // 18
-    enemies_spawn();          // 19
-    float distance = 0.0f;    // 20
+    player_steer_and_move();
+    enemies_move_and_fire();
+    enemies_spawn();
+    float distance = 0.0f;
     Enemy* nearest = find_nearest_enemy(&distance);
     if (enemy_contact(nearest)) nearest = nullptr;
     if (g.game_over) return;
-    player_aim(nearest, distance);  // 21
-    bullets_step();                 // 22
+    player_aim(nearest, distance);
+
+    // Bullets fly and hit (22); a bullet may have destroyed the nearest
+    // enemy, whose slot is then free. The turret fires (23).
+    bullets_step();
     if (g.game_over) return;
-    // A bullet may have destroyed the nearest enemy: its slot is then free.
     if (nearest && !pool_slot_used(&g.enemy_pool, int(nearest - pool_at<Enemy>(&g.enemy_pool, 0))))
         nearest = nullptr;
-    player_fire(nearest, distance);                                  // 23
-    diamonds_step();                                                 // 24
-    g.diamond_spin += tunables.diamond_rotation_speed * g.world_dt;  // 25
-    bombs_step();                                                    // 26, 27
-    heals_step();                                                    // 28
-    magnets_step();                                                  // 29, 30
+    player_fire(nearest, distance);
+
+    // Pickups: diamonds drawn in and collected (24) and spinning (25),
+    // bombs and their blast (26, 27), heals (28), magnets and their pull
+    // (29, 30).
+    diamonds_step();
+    g.diamond_spin += tunables.diamond_rotation_speed * g.world_dt;
+    bombs_step();
+    heals_step();
+    magnets_step();
 }
 
 void start_run_state() {
