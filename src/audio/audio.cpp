@@ -14,6 +14,7 @@
 
 #include "audio/wav.h"
 #include "engine/files.h"
+#include "engine/say.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ bool load_sound(SoundId id, ALuint* buffer) {
     uint32_t size = 0;
     char* bytes = file_read_whole(&size);
     if (!bytes) {
-        fprintf(stderr, "audio: cannot read %s: %s; that sound stays silent\n", name,
-                file_read_problem());
+        say("audio: cannot read %s: %s; that sound stays silent\n", name, file_read_problem());
         return false;
     }
     WavSound wav{};
@@ -104,7 +104,7 @@ bool load_sound(SoundId id, ALuint* buffer) {
     if (!ok) return false;  // the reader named the file and the fault
     const uint64_t byte_count = uint64_t(wav.sample_count) * sizeof(int16_t);
     if (byte_count > uint64_t(INT_MAX)) {
-        fprintf(stderr, "audio: %s is too long to play; that sound stays silent\n", name);
+        say("audio: %s is too long to play; that sound stays silent\n", name);
         wav_free(&wav);
         return false;
     }
@@ -114,7 +114,7 @@ bool load_sound(SoundId id, ALuint* buffer) {
                  ALsizei(wav.sample_rate));
     wav_free(&wav);
     if (alGetError() != AL_NO_ERROR) {
-        fprintf(stderr, "audio: the sound device refused %s; that sound stays silent\n", name);
+        say("audio: the sound device refused %s; that sound stays silent\n", name);
         alDeleteBuffers(1, buffer);
         *buffer = 0;
         return false;
@@ -155,15 +155,14 @@ bool audio_init(float volume, bool muted) {
     if (audio.device) audio.context = alcCreateContext(audio.device, nullptr);
     restore_stderr(saved_stderr);
     if (!audio.device) {
-        fprintf(stderr,
-                "audio: no sound device (the default output cannot be opened; ALSOFT_LOGLEVEL=3 "
-                "shows why); playing "
-                "silently\n");
+        say("audio: no sound device (the default output cannot be opened; ALSOFT_LOGLEVEL=3 "
+            "shows why); playing "
+            "silently\n");
         return false;
     }
     if (!audio.context || !alcMakeContextCurrent(audio.context)) {
-        fprintf(stderr, "audio: no sound device (no playback context on %s); playing silently\n",
-                alcGetString(audio.device, ALC_DEVICE_SPECIFIER));
+        say("audio: no sound device (no playback context on %s); playing silently\n",
+            alcGetString(audio.device, ALC_DEVICE_SPECIFIER));
         if (audio.context) alcDestroyContext(audio.context);
         alcCloseDevice(audio.device);
         audio.context = nullptr;
@@ -175,8 +174,8 @@ bool audio_init(float volume, bool muted) {
     ALuint sources[AUDIO_VOICE_COUNT] = {};
     alGenSources(AUDIO_VOICE_COUNT, sources);
     if (alGetError() != AL_NO_ERROR) {
-        fprintf(stderr, "audio: no sound device (%s gives no %d voices); playing silently\n",
-                alcGetString(audio.device, ALC_DEVICE_SPECIFIER), AUDIO_VOICE_COUNT);
+        say("audio: no sound device (%s gives no %d voices); playing silently\n",
+            alcGetString(audio.device, ALC_DEVICE_SPECIFIER), AUDIO_VOICE_COUNT);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(audio.context);
         alcCloseDevice(audio.device);

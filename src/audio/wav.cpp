@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/say.h"
+
 namespace {
 
 constexpr size_t RIFF_HEADER = 12;  // "RIFF", size, "WAVE"
@@ -32,11 +34,11 @@ struct Chunk {
 // bytes are not a WAVE file or a chunk met before both runs past the end.
 bool find_chunks(const uint8_t* data, size_t size, const char* name, Chunk* fmt, Chunk* body) {
     if (!data || size < RIFF_HEADER || !id_is(data, "RIFF")) {
-        fprintf(stderr, "sound: %s is not a WAV file (no RIFF header)\n", name);
+        say("sound: %s is not a WAV file (no RIFF header)\n", name);
         return false;
     }
     if (!id_is(data + 8, "WAVE")) {
-        fprintf(stderr, "sound: %s is a RIFF file but not WAVE\n", name);
+        say("sound: %s is a RIFF file but not WAVE\n", name);
         return false;
     }
     // The size in the RIFF header is not trusted: the walk is bounded by
@@ -48,9 +50,8 @@ bool find_chunks(const uint8_t* data, size_t size, const char* name, Chunk* fmt,
         if (length > size - pos - CHUNK_HEADER) {
             char id_text[5];
             chunk_name(id, id_text);
-            fprintf(stderr,
-                    "sound: %s is cut short (its \"%s\" chunk says %u bytes, %zu are left)\n", name,
-                    id_text, length, size - pos - CHUNK_HEADER);
+            say("sound: %s is cut short (its \"%s\" chunk says %u bytes, %zu are left)\n", name,
+                id_text, length, size - pos - CHUNK_HEADER);
             return false;
         }
         const Chunk chunk = {data + pos + CHUNK_HEADER, length};
@@ -65,11 +66,11 @@ bool find_chunks(const uint8_t* data, size_t size, const char* name, Chunk* fmt,
         }
     }
     if (!fmt->body) {
-        fprintf(stderr, "sound: %s has no fmt chunk\n", name);
+        say("sound: %s has no fmt chunk\n", name);
         return false;
     }
     if (!body->body) {
-        fprintf(stderr, "sound: %s has no data chunk\n", name);
+        say("sound: %s has no data chunk\n", name);
         return false;
     }
     return true;
@@ -78,8 +79,8 @@ bool find_chunks(const uint8_t* data, size_t size, const char* name, Chunk* fmt,
 // The fmt chunk describes exactly 16-bit mono PCM at a usable rate.
 bool format_playable(const Chunk& fmt, const char* name, uint32_t* rate) {
     if (fmt.size < FMT_MIN) {
-        fprintf(stderr, "sound: %s has a fmt chunk of %u bytes, too short (PCM needs %u)\n", name,
-                fmt.size, FMT_MIN);
+        say("sound: %s has a fmt chunk of %u bytes, too short (PCM needs %u)\n", name, fmt.size,
+            FMT_MIN);
         return false;
     }
     const uint16_t format = le16(fmt.body);
@@ -88,27 +89,25 @@ bool format_playable(const Chunk& fmt, const char* name, uint32_t* rate) {
     const uint16_t block_align = le16(fmt.body + 12);
     const uint16_t bits = le16(fmt.body + 14);
     if (format != FORMAT_PCM) {
-        fprintf(stderr, "sound: %s is not plain PCM (format %u), only 16-bit mono PCM is played\n",
-                name, format);
+        say("sound: %s is not plain PCM (format %u), only 16-bit mono PCM is played\n", name,
+            format);
         return false;
     }
     if (channels != 1) {
-        fprintf(stderr, "sound: %s has %u channels, only mono is played\n", name, channels);
+        say("sound: %s has %u channels, only mono is played\n", name, channels);
         return false;
     }
     if (bits != 16) {
-        fprintf(stderr, "sound: %s has %u-bit samples, only 16-bit samples are played\n", name,
-                bits);
+        say("sound: %s has %u-bit samples, only 16-bit samples are played\n", name, bits);
         return false;
     }
     if (block_align != 2) {
-        fprintf(stderr, "sound: %s has %u-byte sample frames, 16-bit mono takes 2\n", name,
-                block_align);
+        say("sound: %s has %u-byte sample frames, 16-bit mono takes 2\n", name, block_align);
         return false;
     }
     if (sample_rate < WAV_RATE_MIN || sample_rate > WAV_RATE_MAX) {
-        fprintf(stderr, "sound: %s has a sample rate of %u Hz, outside %u..%u Hz\n", name,
-                sample_rate, WAV_RATE_MIN, WAV_RATE_MAX);
+        say("sound: %s has a sample rate of %u Hz, outside %u..%u Hz\n", name, sample_rate,
+            WAV_RATE_MIN, WAV_RATE_MAX);
         return false;
     }
     *rate = sample_rate;
@@ -124,18 +123,18 @@ bool wav_decode(const uint8_t* data, size_t size, const char* name, WavSound* ou
     if (!find_chunks(data, size, name, &fmt, &body)) return false;
     if (!format_playable(fmt, name, &rate)) return false;
     if (body.size & 1) {
-        fprintf(stderr, "sound: %s has a data chunk of %u bytes, not a whole number of samples\n",
-                name, body.size);
+        say("sound: %s has a data chunk of %u bytes, not a whole number of samples\n", name,
+            body.size);
         return false;
     }
     if (body.size == 0) {
-        fprintf(stderr, "sound: %s has no samples (empty data chunk)\n", name);
+        say("sound: %s has no samples (empty data chunk)\n", name);
         return false;
     }
     const uint32_t count = body.size / 2;
     int16_t* samples = static_cast<int16_t*>(malloc(size_t(count) * sizeof(int16_t)));
     if (!samples) {
-        fprintf(stderr, "sound: %s: no memory for %u samples\n", name, count);
+        say("sound: %s: no memory for %u samples\n", name, count);
         return false;
     }
     // Little-endian in the file whatever the host's byte order.

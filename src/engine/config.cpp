@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/files.h"
+#include "engine/say.h"
 
 ConfigRegistry config_registry;
 
@@ -29,8 +30,7 @@ void config_end_section() { config_registry.in_section = false; }
 ConfigVar* config_register(const char* name, void* target, uint16_t capacity) {
     ConfigRegistry& r = config_registry;
     if (r.count >= CONFIG_MAX_VARS) {
-        fprintf(stderr, "config: more than %d variables, \"%s\" not registered\n", CONFIG_MAX_VARS,
-                name);
+        say("config: more than %d variables, \"%s\" not registered\n", CONFIG_MAX_VARS, name);
         return nullptr;
     }
     ConfigVar* v = &r.entries[r.count++];
@@ -69,7 +69,7 @@ ConfigVar* config_register_byte_array(const char* name, uint8_t* target, uint16_
 void config_add_hook(ConfigHook fn) {
     ConfigRegistry& r = config_registry;
     if (r.hook_count >= CONFIG_MAX_HOOKS) {
-        fprintf(stderr, "config: more than %d post-load hooks, hook not added\n", CONFIG_MAX_HOOKS);
+        say("config: more than %d post-load hooks, hook not added\n", CONFIG_MAX_HOOKS);
         return;
     }
     r.post_load_hooks[r.hook_count++] = fn;
@@ -127,7 +127,7 @@ __attribute__((format(printf, 1, 2))) void report(const char* format, ...) {
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
     make_printable(text);
-    fprintf(stderr, "config: %s:%d: %s\n", parse.file, parse.line, text);
+    say("config: %s:%d: %s\n", parse.file, parse.line, text);
 }
 
 // --- value conversion ---------------------------------------------------
@@ -468,22 +468,19 @@ int config_parse_bytes(const char* data, size_t size, const char* file_name) {
     const bool utf16_mark = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
                                           (bytes[0] == 0xFE && bytes[1] == 0xFF));
     if (utf16_mark) {
-        fprintf(stderr,
-                "config: %s:1: saved as UTF-16 text; save it as plain ASCII or UTF-8. The file is "
-                "ignored and every setting keeps its built-in value\n",
-                parse.file);
+        say("config: %s:1: saved as UTF-16 text; save it as plain ASCII or UTF-8. The file is "
+            "ignored and every setting keeps its built-in value\n",
+            parse.file);
         return 0;
     }
     if (const char* nul = size ? static_cast<const char*>(memchr(data, '\0', size)) : nullptr) {
-        fprintf(stderr,
-                "config: %s:%d: a NUL byte: this is not plain text (UTF-16, or damaged). The file "
-                "is ignored and every setting keeps its built-in value\n",
-                parse.file, line_of(data, nul));
+        say("config: %s:%d: a NUL byte: this is not plain text (UTF-16, or damaged). The file "
+            "is ignored and every setting keeps its built-in value\n",
+            parse.file, line_of(data, nul));
         return 0;
     }
     if (size == 0) {
-        fprintf(stderr, "config: %s: the file is empty; every setting keeps its built-in value\n",
-                parse.file);
+        say("config: %s: the file is empty; every setting keeps its built-in value\n", parse.file);
         return 0;
     }
     // A UTF-8 byte-order mark would otherwise become part of the first line.
@@ -519,7 +516,7 @@ int config_parse_bytes(const char* data, size_t size, const char* file_name) {
     if (len > 0 || cut) finish_line();
 
     if (parse.unreported > 0)
-        fprintf(stderr, "config: %s: %d more problems not listed\n", parse.file, parse.unreported);
+        say("config: %s: %d more problems not listed\n", parse.file, parse.unreported);
     return parse.stored;
 }
 
@@ -540,8 +537,8 @@ void config_load() {
         config_parse_bytes(text, size, "config.txt");
         free(text);
     } else {
-        fprintf(stderr, "config: cannot read %s: %s; every setting keeps its built-in value\n",
-                path_buffer, file_read_problem());
+        say("config: cannot read %s: %s; every setting keeps its built-in value\n", path_buffer,
+            file_read_problem());
     }
     config_registry.in_section = false;
     config_run_hooks();

@@ -12,6 +12,7 @@
 #include "engine/config.h"
 #include "engine/files.h"
 #include "engine/paths.h"
+#include "engine/say.h"
 
 float screen_w, screen_h;
 float content_scale = 1.0f;
@@ -35,15 +36,14 @@ void check_main_config() {
     const int32_t read = engine.sound_volume;
     const int32_t used = std::clamp(read, int32_t(0), SOUND_VOLUME_MAX);
     if (used != read) {
-        fprintf(stderr, "config: config.txt: sound_volume = %d is not within 0 to %d; using %d\n",
-                int(read), int(SOUND_VOLUME_MAX), int(used));
+        say("config: config.txt: sound_volume = %d is not within 0 to %d; using %d\n", int(read),
+            int(SOUND_VOLUME_MAX), int(used));
         engine.sound_volume = used;
     }
     if (!engine_msaa_valid(engine.msaa_samples)) {
-        fprintf(stderr,
-                "config: config.txt: msaa_samples = %d is not -1 (automatic), 0, 2, 4 or 8; "
-                "using %d\n",
-                int(engine.msaa_samples), int(MSAA_AUTO));
+        say("config: config.txt: msaa_samples = %d is not -1 (automatic), 0, 2, 4 or 8; "
+            "using %d\n",
+            int(engine.msaa_samples), int(MSAA_AUTO));
         engine.msaa_samples = MSAA_AUTO;
     }
 }
@@ -65,7 +65,7 @@ void engine_drop_hooks() {
 bool engine_enter_data_dir() {
     char dir[PATH_BUFFER_SIZE];
     if (!program_dir(dir, sizeof dir))
-        fprintf(stderr, "engine: cannot find the program's directory; looking from %s\n", dir);
+        say("engine: cannot find the program's directory; looking from %s\n", dir);
     DataDirSearch search;
     data_dir_search(dir, &search);
     if (!data_dir_enter(search)) return false;
@@ -118,10 +118,9 @@ int32_t engine_msaa_open(int32_t asked, int32_t (*attempt)(int32_t samples)) {
         got = attempt(samples);
     }
     if (got >= 0 && got < asked)
-        fprintf(stderr,
-                "engine: the graphics driver refused anti-aliasing with %d samples per pixel; "
-                "using %d\n",
-                int(asked), int(got));
+        say("engine: the graphics driver refused anti-aliasing with %d samples per pixel; "
+            "using %d\n",
+            int(asked), int(got));
     return got;
 }
 

@@ -1,5 +1,6 @@
 // paths.cpp: finding the data directory and choosing the save directory.
 #include "engine/paths.h"
+#include "engine/say.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,13 +154,13 @@ void data_dir_search(const char* program_dir, DataDirSearch* out) {
 
 bool data_dir_enter(const DataDirSearch& search) {
     if (search.found < 0) {
-        fprintf(stderr, "engine: no game data (config.txt and shaders/) in %s or in %s\n",
-                search.places[0], search.places[1]);
+        say("engine: no game data (config.txt and shaders/) in %s or in %s\n", search.places[0],
+            search.places[1]);
         return false;
     }
     const char* dir = search.places[search.found];
     if (chdir(dir) != 0) {
-        fprintf(stderr, "engine: cannot enter the data directory %s: %s\n", dir, strerror(errno));
+        say("engine: cannot enter the data directory %s: %s\n", dir, strerror(errno));
         return false;
     }
     return true;
@@ -228,7 +229,7 @@ void save_dir_use(const SaveDirChoice& choice) {
     snprintf(save_dir.path, sizeof save_dir.path, "%s", choice.path);
     if (choice.kind == SAVE_DIR_NONE) {
         save_dir.state = SAVE_OFF;
-        fprintf(stderr, "save: %s; playing without saving\n", choice.problem);
+        say("save: %s; playing without saving\n", choice.problem);
     } else {
         save_dir.state = choice.exists ? SAVE_READY : SAVE_PENDING;
     }
@@ -246,15 +247,13 @@ bool save_dir_file(const char* name) {
 bool save_dir_prepare() {
     if (save_dir.state != SAVE_PENDING) return save_dir.state == SAVE_READY;
     if (!make_dirs(save_dir.path)) {
-        fprintf(stderr, "save: cannot create %s: %s; playing without saving\n", save_dir.path,
-                strerror(errno));
+        say("save: cannot create %s: %s; playing without saving\n", save_dir.path, strerror(errno));
         save_dir.state = SAVE_OFF;
         return false;
     }
     // Someone else may have made the directory between the choice and now.
     if (const char* why = save_dir_unsafe(save_dir.path)) {
-        fprintf(stderr, "save: cannot save in %s: %s; playing without saving\n", save_dir.path,
-                why);
+        say("save: cannot save in %s: %s; playing without saving\n", save_dir.path, why);
         save_dir.state = SAVE_OFF;
         return false;
     }

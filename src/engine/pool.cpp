@@ -1,5 +1,6 @@
 // pool.cpp: fixed-capacity slot pools and their registry.
 #include "engine/pool.h"
+#include "engine/say.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +12,13 @@ bool pool_create(Pool* pool, uint16_t item_size, uint16_t capacity) {
     memset(pool, 0, sizeof *pool);
     if (capacity == 0 || item_size == 0) return false;
     if (pool_registry.count >= POOL_REGISTRY_CAPACITY) {
-        fprintf(stderr, "pool: registry full (%d pools), pool not created\n",
-                POOL_REGISTRY_CAPACITY);
+        say("pool: registry full (%d pools), pool not created\n", POOL_REGISTRY_CAPACITY);
         return false;
     }
     pool->items = (uint8_t*)calloc(capacity, item_size);
     pool->used = (uint8_t*)calloc(capacity, 1);
     if (!pool->items || !pool->used) {
-        fprintf(stderr, "pool: out of memory for %u x %u bytes\n", capacity, item_size);
+        say("pool: out of memory for %u x %u bytes\n", capacity, item_size);
         free(pool->items);
         free(pool->used);
         memset(pool, 0, sizeof *pool);

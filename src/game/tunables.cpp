@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "engine/config.h"
+#include "engine/say.h"
 #include "game/capacities.h"
 
 const Tunables TUNABLE_DEFAULTS = {
@@ -380,7 +381,7 @@ void report_change(const char* key, int index, const char* read, const char* use
         snprintf(name, sizeof name, "%s[%d]", key, index);
     else
         snprintf(name, sizeof name, "%s", key);
-    fprintf(stderr, "config: config.txt: %s = %s %s; using %s\n", name, read, why, used);
+    say("config: config.txt: %s = %s %s; using %s\n", name, read, why, used);
 }
 
 // Checks one float element against lo..hi (or 0 and lo..hi); reports a change.

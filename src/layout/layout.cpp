@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/say.h"
 #include "render/draw2d.h"
 #include "render/label.h"
 #include "render/renderer.h"
@@ -89,8 +90,8 @@ LayoutElement* new_element(ElementType type) {
     LayoutElement* e = pool_new<LayoutElement>(&loading.layout->elements);
     if (!e) {
         if (!loading.overflowed)
-            fprintf(stderr, "layout: %s has more than %d elements; the rest are dropped\n",
-                    loading.path, LAYOUT_ELEMENT_CAPACITY);
+            say("layout: %s has more than %d elements; the rest are dropped\n", loading.path,
+                LAYOUT_ELEMENT_CAPACITY);
         loading.overflowed = true;
         return nullptr;
     }
@@ -256,7 +257,7 @@ Layout* layout_load(const char* name) {
         return nullptr;
     Layout* layout = pool_new<Layout>(&layout_pool);
     if (!layout) {
-        fprintf(stderr, "layout: all %d layouts in use, ui/%s not loaded\n", LAYOUT_CAPACITY, name);
+        say("layout: all %d layouts in use, ui/%s not loaded\n", LAYOUT_CAPACITY, name);
         return nullptr;
     }
     pool_create(&layout->elements, sizeof(LayoutElement), LAYOUT_ELEMENT_CAPACITY);
@@ -266,7 +267,7 @@ Layout* layout_load(const char* name) {
     asset_path(relative);
     char* text = file_read_whole(nullptr);
     if (!text) {
-        fprintf(stderr, "layout: cannot read %s: %s\n", relative, file_read_problem());
+        say("layout: cannot read %s: %s\n", relative, file_read_problem());
         return layout;
     }
     if (!layout->elements.items) {  // no room for the elements: keep the layout empty
@@ -279,7 +280,7 @@ Layout* layout_load(const char* name) {
     loading.path = relative;
     lua_State* L = lua_newstate(script_alloc, &loading);
     if (!L) {
-        fprintf(stderr, "layout: cannot start Lua for %s\n", relative);
+        say("layout: cannot start Lua for %s\n", relative);
         free(text);
         loading = {};
         return layout;
@@ -291,16 +292,15 @@ Layout* layout_load(const char* name) {
     int status = lua_pcallk(L, 1, 0, 0, 0, nullptr);
     if (status != LUA_OK) {
         if (loading.instruction_limit_hit) {
-            fprintf(stderr,
-                    "layout: %s: stopped at line %d: more than %lld Lua instructions "
-                    "(the instruction limit; an endless loop?)\n",
-                    relative, loading.stopped_at_line, (long long)LAYOUT_SCRIPT_INSTRUCTION_LIMIT);
+            say("layout: %s: stopped at line %d: more than %lld Lua instructions "
+                "(the instruction limit; an endless loop?)\n",
+                relative, loading.stopped_at_line, (long long)LAYOUT_SCRIPT_INSTRUCTION_LIMIT);
         } else if (status == LUA_ERRMEM && loading.memory_limit_hit) {
-            fprintf(stderr, "layout: %s: stopped: needs more than %zu KiB (the memory limit)\n",
-                    relative, LAYOUT_SCRIPT_MEMORY_LIMIT / 1024);
+            say("layout: %s: stopped: needs more than %zu KiB (the memory limit)\n", relative,
+                LAYOUT_SCRIPT_MEMORY_LIMIT / 1024);
         } else {
             const char* message = lua_tostring(L, -1);
-            fprintf(stderr, "layout: %s: %s\n", relative, message ? message : "error");
+            say("layout: %s: %s\n", relative, message ? message : "error");
         }
     }
     free(text);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/say.h"
 #include "platform/frame.h"
 #include "platform/input.h"
 #include "render/renderer.h"
@@ -15,7 +16,7 @@ GLFWwindow* platform_window;
 namespace {
 
 void glfw_error(int code, const char* description) {
-    fprintf(stderr, "glfw: error %d: %s\n", code, description);
+    say("glfw: error %d: %s\n", code, description);
 }
 
 void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
@@ -68,10 +69,10 @@ bool open_window() {
     }
     if (used < 0) {
         if (gl_entry_points_missing)
-            fprintf(stderr, "engine: cannot load the OpenGL ES 3.0 entry points\n");
+            say("engine: cannot load the OpenGL ES 3.0 entry points\n");
         else
-            fprintf(stderr, "engine: cannot create a %dx%d window with an OpenGL ES 3.0 context\n",
-                    WINDOW_WIDTH, WINDOW_HEIGHT);
+            say("engine: cannot create a %dx%d window with an OpenGL ES 3.0 context\n",
+                WINDOW_WIDTH, WINDOW_HEIGHT);
         return false;
     }
     engine.msaa_samples_used = used;
@@ -84,7 +85,7 @@ bool open_window() {
 bool open_desktop() {
     glfwSetErrorCallback(glfw_error);
     if (!glfwInit()) {
-        fprintf(stderr, "engine: cannot initialise the window library (no display?)\n");
+        say("engine: cannot initialise the window library (no display?)\n");
         return false;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);

@@ -9,6 +9,7 @@
 #include "engine/files.h"
 #include "engine/pool.h"
 #include "engine/rng.h"
+#include "engine/say.h"
 #include "engine/tween.h"
 #include "render/batch.h"
 #include "render/label.h"
@@ -42,7 +43,7 @@ bool frame_start_before_window(const AppHooks* hooks) {
 
 bool frame_start_renderer() {
     if (!renderer_init()) {
-        fprintf(stderr, "engine: shaders failed to build; see the messages above\n");
+        say("engine: shaders failed to build; see the messages above\n");
         renderer_shutdown();
         return false;
     }

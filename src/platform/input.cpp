@@ -10,6 +10,7 @@
 #include "engine/files.h"
 #include "engine/gamepad.h"
 #include "engine/keys.h"
+#include "engine/say.h"
 #include "render/renderer.h"
 
 // The pad mapping numbers buttons, axes and slots as the window library does.
@@ -94,7 +95,7 @@ void input_poll_gamepad(GLFWwindow* window) {
     GamepadState now = {};
     const char* name = "";
     if (pad.slot >= 0 && !gamepad_reader(pad.slot, &now, &name)) {
-        fprintf(stderr, "input: gamepad disconnected: %s\n", pad.name);
+        say("input: gamepad disconnected: %s\n", pad.name);
         pad.slot = -1;
         now = {};
     }
@@ -104,7 +105,7 @@ void input_poll_gamepad(GLFWwindow* window) {
         if (!gamepad_reader(slot, &s, &name)) continue;
         pad.slot = slot;
         format_into(pad.name, sizeof pad.name, "%s", name);
-        fprintf(stderr, "input: gamepad connected: %s\n", pad.name);
+        say("input: gamepad connected: %s\n", pad.name);
         now = s;
     }
 

@@ -12,6 +12,7 @@
 
 #include "engine/files.h"
 #include "engine/paths.h"
+#include "engine/say.h"
 #include "game/skins.h"
 #include "game/state.h"
 
@@ -35,8 +36,7 @@ int32_t read_saved(const char* name, uint8_t* dst, uint32_t capacity) {
     if (!save_dir_file(name)) return -1;
     const int32_t got = file_read_prefix(dst, capacity);
     if (got < 0 && !file_read_missing())
-        fprintf(stderr, "save: cannot read %s: %s; using the default\n", path_buffer,
-                file_read_problem());
+        say("save: cannot read %s: %s; using the default\n", path_buffer, file_read_problem());
     return got;
 }
 
@@ -104,12 +104,12 @@ bool save_write_file(const char* name, const void* data, uint32_t size) {
     // The old file is replaced only by a complete new one.
     if (!err && rename(temp_path, final_path) != 0) err = errno;
     if (err) {
-        fprintf(stderr, "save: cannot write %s: %s\n", final_path, strerror(err));
+        say("save: cannot write %s: %s\n", final_path, strerror(err));
         if (fd >= 0) unlink(temp_path);
         return false;
     }
     if (!sync_dir(dir)) {
-        fprintf(stderr, "save: cannot flush %s to the disk: %s\n", dir, strerror(errno));
+        say("save: cannot flush %s to the disk: %s\n", dir, strerror(errno));
         return false;
     }
     return true;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/say.h"
+
 namespace {
 
 int library_faults;  // stb_truetype assertions that failed in this process
@@ -17,7 +19,7 @@ int library_faults;  // stb_truetype assertions that failed in this process
 // every build (font_library_faults), said once, and fatal without NDEBUG.
 void library_assert_failed(const char* condition, int line) {
     if (library_faults++ == 0)
-        fprintf(stderr, "font: stb_truetype.h:%d: assertion '%s' failed\n", line, condition);
+        say("font: stb_truetype.h:%d: assertion '%s' failed\n", line, condition);
 #ifndef NDEBUG
     abort();
 #endif
@@ -46,12 +48,12 @@ static char last_failed_font[128];  // reported once, not once per label
 bool font_refuse(const char* name, const char* format, ...) {
     if (strcmp(last_failed_font, name) == 0) return false;
     format_into(last_failed_font, sizeof last_failed_font, "%s", name);
-    fprintf(stderr, "font: %s: ", name);
+    say("font: %s: ", name);
     va_list args;
     va_start(args, format);
-    vfprintf(stderr, format, args);
+    vsay(format, args);
     va_end(args);
-    fputc('\n', stderr);
+    say("\n");
     return false;
 }
 

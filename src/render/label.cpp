@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/pool.h"
+#include "engine/say.h"
 #include "render/batch.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -73,12 +74,12 @@ Label* label_create(const char* font_name, uint8_t size, const char* text) {
     if (!ensure_pools()) return nullptr;
     Label* label = pool_new<Label>(&label_pool);
     if (!label) {
-        fprintf(stderr, "label: all %d label slots in use\n", LABEL_CAPACITY);
+        say("label: all %d label slots in use\n", LABEL_CAPACITY);
         return nullptr;
     }
     Font* font = pool_new<Font>(&font_pool);
     if (!font) {
-        fprintf(stderr, "label: all %d font slots in use\n", FONT_CAPACITY);
+        say("label: all %d font slots in use\n", FONT_CAPACITY);
         pool_release(&label_pool, label);
         return nullptr;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/files.h"
 #include "engine/pool.h"
+#include "engine/say.h"
 #include "render/batch.h"
 #include "render/gl.h"
 #include "render/transform.h"
@@ -20,7 +21,7 @@ Mesh* mesh_load(const char* name) {
         return nullptr;
     Mesh* mesh = pool_new<Mesh>(&mesh_pool);
     if (!mesh) {
-        fprintf(stderr, "model: all %d mesh slots in use, %s not loaded\n", MESH_CAPACITY, name);
+        say("model: all %d mesh slots in use, %s not loaded\n", MESH_CAPACITY, name);
         return nullptr;
     }
     char relative[128];
@@ -29,7 +30,7 @@ Mesh* mesh_load(const char* name) {
     uint32_t size = 0;
     char* text = file_read_whole(&size);
     if (!text) {
-        fprintf(stderr, "model: cannot read %s: %s\n", relative, file_read_problem());
+        say("model: cannot read %s: %s\n", relative, file_read_problem());
         return mesh;
     }
     ObjData data = obj_parse_bytes(text, size, relative);

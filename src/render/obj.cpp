@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/say.h"
+
 namespace {
 
 constexpr int LINE_MAX_CHARS = 127;
@@ -132,11 +134,11 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
         }
     }
     if (faces == 0) {
-        fprintf(stderr, "model: %s has no faces\n", name);
+        say("model: %s has no faces\n", name);
         return out;
     }
     if (faces > OBJ_FACE_MAX) {
-        fprintf(stderr, "model: %s has %u faces, more than %u\n", name, faces, OBJ_FACE_MAX);
+        say("model: %s has %u faces, more than %u\n", name, faces, OBJ_FACE_MAX);
         return out;
     }
 
@@ -145,7 +147,7 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
     float* tex = static_cast<float*>(calloc(size_t(uvs) + 1, 8));
     float* verts = static_cast<float*>(malloc(size_t(faces) * 96));
     bool ok = pos && nrm && tex && verts;
-    if (!ok) fprintf(stderr, "model: %s: no memory for %u faces\n", name, faces);
+    if (!ok) say("model: %s: no memory for %u faces\n", name, faces);
 
     // Attributes first, so a face may use entries defined after it.
     uint32_t np = 0, nn = 0, nt = 0;
@@ -165,12 +167,11 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
             break;
         }
         if (read == Numbers::junk) {
-            fprintf(stderr, "model: %s line %d: a number runs into other characters\n", name,
-                    r.number);
+            say("model: %s line %d: a number runs into other characters\n", name, r.number);
             ok = false;
         } else if (read == Numbers::out_of_range) {
-            fprintf(stderr, "model: %s line %d: number out of range (beyond %g)\n", name, r.number,
-                    double(OBJ_COORD_MAX));
+            say("model: %s line %d: number out of range (beyond %g)\n", name, r.number,
+                double(OBJ_COORD_MAX));
             ok = false;
         }
     }
@@ -181,15 +182,15 @@ ObjData obj_parse_bytes(const char* data, size_t size, const char* name) {
         int64_t idx[9];
         const char* corners[3][2];
         if (!read_face(r.line, idx, corners)) {
-            fprintf(stderr, "model: %s line %d: face is not three a/b/c corners\n", name, r.number);
+            say("model: %s line %d: face is not three a/b/c corners\n", name, r.number);
             ok = false;
             break;
         }
         for (int c = 0; c < 3 && ok; c++) {
             const int64_t a = idx[c * 3], b = idx[c * 3 + 1], n = idx[c * 3 + 2];
             if (!in_range(a, positions) || !in_range(b, uvs) || !in_range(n, normals)) {
-                fprintf(stderr, "model: %s line %d: face index out of range (%.*s)\n", name,
-                        r.number, int(corners[c][1] - corners[c][0]), corners[c][0]);
+                say("model: %s line %d: face index out of range (%.*s)\n", name, r.number,
+                    int(corners[c][1] - corners[c][0]), corners[c][0]);
                 ok = false;
                 break;
             }

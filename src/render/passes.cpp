@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "engine/engine.h"
+#include "engine/say.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 
@@ -37,10 +38,9 @@ void shadow_map_create() {
     glReadBuffer(GL_NONE);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE && !incomplete_reported) {
-        fprintf(stderr,
-                "shadow: depth-only framebuffer incomplete (status 0x%04x); "
-                "shadows will be wrong\n",
-                status);
+        say("shadow: depth-only framebuffer incomplete (status 0x%04x); "
+            "shadows will be wrong\n",
+            status);
         incomplete_reported = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/say.h"
+
 namespace {
 
 // Every allocation the decoder makes during one png_decode is held to this
@@ -74,31 +76,31 @@ void chunk_name(const uint8_t* type, char out[5]) {
 bool png_precheck(const uint8_t* data, size_t size, const char* name, int max_side, uint32_t* width,
                   uint32_t* height) {
     if (!data || size < 8 || memcmp(data, PNG_SIGNATURE, 8) != 0) {
-        fprintf(stderr, "image: %s is not a PNG file (no PNG signature)\n", name);
+        say("image: %s is not a PNG file (no PNG signature)\n", name);
         return false;
     }
     if (size > size_t(INT_MAX)) {
-        fprintf(stderr, "image: %s is too large a file (%zu bytes)\n", name, size);
+        say("image: %s is too large a file (%zu bytes)\n", name, size);
         return false;
     }
     // Signature, then IHDR: length 13, type, width, height, ...; then its CRC.
     if (size < 8 + 8 + 13 + 4 || be32(data + 8) != 13 || !chunk_is(data + 12, "IHDR")) {
-        fprintf(stderr, "image: %s does not start with an IHDR chunk\n", name);
+        say("image: %s does not start with an IHDR chunk\n", name);
         return false;
     }
     const uint32_t w = be32(data + 16), h = be32(data + 20);
     if (w == 0 || h == 0) {
-        fprintf(stderr, "image: %s has a zero size (%u x %u)\n", name, w, h);
+        say("image: %s has a zero size (%u x %u)\n", name, w, h);
         return false;
     }
     if (w > uint32_t(max_side) || h > uint32_t(max_side)) {
-        fprintf(stderr, "image: %s is %u x %u, over the largest texture side of %d pixels\n", name,
-                w, h, max_side);
+        say("image: %s is %u x %u, over the largest texture side of %d pixels\n", name, w, h,
+            max_side);
         return false;
     }
     if (uint64_t(w) * h * 4 > IMAGE_BYTES_MAX) {
-        fprintf(stderr, "image: %s is %u x %u, over the limit of %llu MiB of pixels\n", name, w, h,
-                (unsigned long long)(IMAGE_BYTES_MAX >> 20));
+        say("image: %s is %u x %u, over the limit of %llu MiB of pixels\n", name, w, h,
+            (unsigned long long)(IMAGE_BYTES_MAX >> 20));
         return false;
     }
     // Walk the chunks: every one inside the data, an IEND at the end. The
@@ -108,7 +110,7 @@ bool png_precheck(const uint8_t* data, size_t size, const char* name, int max_si
     size_t pos = 8;
     for (;;) {
         if (size - pos < 12) {
-            fprintf(stderr, "image: %s is cut short (no IEND chunk)\n", name);
+            say("image: %s is cut short (no IEND chunk)\n", name);
             return false;
         }
         const uint32_t length = be32(data + pos);
@@ -116,13 +118,12 @@ bool png_precheck(const uint8_t* data, size_t size, const char* name, int max_si
         char type_name[5];
         chunk_name(type, type_name);
         if (length > size - pos - 12) {
-            fprintf(stderr, "image: %s is cut short (chunk %s runs past the end)\n", name,
-                    type_name);
+            say("image: %s is cut short (chunk %s runs past the end)\n", name, type_name);
             return false;
         }
         if (chunk_is(type, "IDAT")) {
             if (length == 0 && !seen_image_data) {
-                fprintf(stderr, "image: %s has an empty IDAT chunk before the image data\n", name);
+                say("image: %s has an empty IDAT chunk before the image data\n", name);
                 return false;
             }
             seen_image_data = seen_image_data || length > 0;
@@ -152,10 +153,9 @@ bool png_decode(const uint8_t* data, size_t size, const char* name, int max_side
     decode_budget = SIZE_MAX;
     if (!pixels) {
         if (decode_over_budget)
-            fprintf(stderr, "image: %s inflates to more data than %u x %u pixels hold\n", name, w,
-                    h);
+            say("image: %s inflates to more data than %u x %u pixels hold\n", name, w, h);
         else
-            fprintf(stderr, "image: cannot decode %s: %s\n", name, stbi_failure_reason());
+            say("image: cannot decode %s: %s\n", name, stbi_failure_reason());
         return false;
     }
     out->pixels = pixels;

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/say.h"
 #include "render/batch.h"
 #include "render/gl.h"
 #include "render/transform.h"
@@ -75,7 +76,7 @@ bool shader_compile_file(uint32_t shader, const char* name, const char* defines)
     asset_path(relative);
     char* text = file_read_whole(nullptr);
     if (!text) {
-        fprintf(stderr, "shader: cannot read %s: %s\n", path_buffer, file_read_problem());
+        say("shader: cannot read %s: %s\n", path_buffer, file_read_problem());
         return false;
     }
     // The version line always comes first, then the variant's defines, then
@@ -100,7 +101,7 @@ bool shader_compile_file(uint32_t shader, const char* name, const char* defines)
     if (!ok) {
         char log[2048] = "";
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        fprintf(stderr, "shader: %s failed to compile:\n%s\n", relative, log);
+        say("shader: %s failed to compile:\n%s\n", relative, log);
         return false;
     }
     return true;
@@ -123,8 +124,7 @@ static bool build_program(ShaderProgram* p, const char* vertex_name, const char*
         if (!linked) {
             char log[2048] = "";
             glGetProgramInfoLog(p->program, sizeof log, nullptr, log);
-            fprintf(stderr, "shader: program %s + %s failed to link:\n%s\n", vertex_name,
-                    fragment_name, log);
+            say("shader: program %s + %s failed to link:\n%s\n", vertex_name, fragment_name, log);
             ok = false;
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/pool.h"
+#include "engine/say.h"
 #include "render/batch.h"
 #include "render/gl.h"
 #include "render/renderer.h"
@@ -21,7 +22,7 @@ Texture* texture_alloc() {
         !pool_create(&texture_pool, sizeof(Texture), TEXTURE_CAPACITY))
         return nullptr;
     Texture* t = pool_new<Texture>(&texture_pool);
-    if (!t) fprintf(stderr, "texture: all %d texture slots in use\n", TEXTURE_CAPACITY);
+    if (!t) say("texture: all %d texture slots in use\n", TEXTURE_CAPACITY);
     return t;
 }
 
@@ -60,13 +61,13 @@ Texture* image_load(const char* name) {
 
     DecodedImage image{};
     if (name[0] == '\0') {
-        fprintf(stderr, "image: empty image name, nothing to load from images/\n");
+        say("image: empty image name, nothing to load from images/\n");
     } else {
         asset_path(t->path);
         uint32_t size = 0;
         uint8_t* bytes = reinterpret_cast<uint8_t*>(file_read_whole(&size));
         if (!bytes) {
-            fprintf(stderr, "image: cannot read %s: %s\n", t->path, file_read_problem());
+            say("image: cannot read %s: %s\n", t->path, file_read_problem());
         } else {
             png_decode(bytes, size, t->path, texture_max_side(), &image);
             free(bytes);

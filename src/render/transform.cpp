@@ -1,6 +1,8 @@
 // transform.cpp: matrix math, the matrix stack and the uploads.
 #include "render/transform.h"
 
+#include "engine/say.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -131,8 +133,7 @@ void rotate(float degrees, float x, float y, float z) {
 
 void matrix_push() {
     if (matrix_stack_depth >= MATRIX_STACK_DEPTH) {
-        fprintf(stderr, "transform: matrix stack overflow (%d entries), push ignored\n",
-                MATRIX_STACK_DEPTH);
+        say("transform: matrix stack overflow (%d entries), push ignored\n", MATRIX_STACK_DEPTH);
         return;
     }
     matrix_stack[matrix_stack_depth++] = model_matrix;
@@ -140,7 +141,7 @@ void matrix_push() {
 
 void matrix_pop() {
     if (matrix_stack_depth == 0) {
-        fprintf(stderr, "transform: matrix stack underflow, pop ignored\n");
+        say("transform: matrix stack underflow, pop ignored\n");
         return;
     }
     model_matrix = matrix_stack[--matrix_stack_depth];

@@ -12,6 +12,7 @@
 
 #include "audio/audio.h"
 #include "engine/rng.h"
+#include "said.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(AudioPitch, JitterSpansFivePercentWithoutTouchingTheGamesGenerator) {
 // here is the one the library reads.
 TEST(AudioWithoutDevice, OneLineThenEveryCallDoesNothing) {
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
+    said_start();
     EXPECT_FALSE(audio_init(0.7f, false));
     audio_play(SOUND_PLAYER_SHOT);
     audio_play(SOUND_PLAYER_SHOT);
@@ -130,7 +131,7 @@ TEST(AudioWithoutDevice, OneLineThenEveryCallDoesNothing) {
     audio_set_muted(true);
     const bool muted = audio_muted();
     audio_shutdown();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = said_text();
     unsetenv("ALSOFT_DRIVERS");
     EXPECT_FALSE(audio_active());
     EXPECT_TRUE(muted);  // the choice is kept for when a device is there

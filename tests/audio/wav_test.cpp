@@ -131,7 +131,7 @@ TEST(WavDecode, ValidLayoutsGiveTheSamplesExactly) {
         WavSound sound;
         bool ok = false;
         const std::string err =
-            stderr_of([&] { ok = wav_decode(c.bytes.data(), c.bytes.size(), "test.wav", &sound); });
+            said_by([&] { ok = wav_decode(c.bytes.data(), c.bytes.size(), "test.wav", &sound); });
         ASSERT_TRUE(ok) << err;
         EXPECT_EQ(err, "");
         EXPECT_EQ(sound.sample_rate, c.rate);
@@ -207,7 +207,7 @@ TEST(WavDecode, DamagedOrUnplayableFilesAreRefused) {
         WavSound sound = {&dummy, 99, 99};
         bool ok = true;
         const std::string err =
-            stderr_of([&] { ok = wav_decode(c.bytes.data(), c.bytes.size(), c.file, &sound); });
+            said_by([&] { ok = wav_decode(c.bytes.data(), c.bytes.size(), c.file, &sound); });
         EXPECT_FALSE(ok);
         EXPECT_EQ(sound.samples, nullptr);
         EXPECT_EQ(sound.sample_count, 0u);
@@ -221,7 +221,7 @@ TEST(WavDecode, DamagedOrUnplayableFilesAreRefused) {
 TEST(WavDecode, NullDataIsRefusedAndFreeingNothingIsFine) {
     WavSound sound;
     const std::string err =
-        stderr_of([&] { EXPECT_FALSE(wav_decode(nullptr, 0, "none.wav", &sound)); });
+        said_by([&] { EXPECT_FALSE(wav_decode(nullptr, 0, "none.wav", &sound)); });
     EXPECT_EQ(line_count(err), 1) << err;
     EXPECT_EQ(sound.samples, nullptr);
     wav_free(&sound);
@@ -256,7 +256,7 @@ TEST(WavDecode, ShippedSoundsDecode) {
         const Bytes bytes = read_file(file);
         ASSERT_FALSE(bytes.empty()) << "missing or empty";
         WavSound sound;
-        const std::string err = stderr_of(
+        const std::string err = said_by(
             [&] { EXPECT_TRUE(wav_decode(bytes.data(), bytes.size(), file.c_str(), &sound)); });
         EXPECT_EQ(err, "");
         EXPECT_EQ(sound.sample_rate, 22050u);

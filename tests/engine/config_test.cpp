@@ -12,6 +12,7 @@
 
 #include "engine/config.h"
 #include "engine/types.h"
+#include "said.h"
 
 namespace {
 
@@ -199,9 +200,9 @@ TEST_F(ConfigTest, MissingFileKeepsValuesAndRunsHooks) {
     v.speed = 42.0f;
     hook_calls = 0;
     config_add_hook(count_hook);
-    testing::internal::CaptureStderr();
+    said_start();
     config_load();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     EXPECT_EQ(chdir(cwd), 0);
     rmdir(dir);
     EXPECT_FLOAT_EQ(v.speed, 42.0f);
@@ -211,9 +212,9 @@ TEST_F(ConfigTest, MissingFileKeepsValuesAndRunsHooks) {
 
 // The loader's messages: "config: <file>:<line>: ..." lines on stderr.
 std::string parse_and_capture(const std::string& bytes, const char* file = "test.txt") {
-    testing::internal::CaptureStderr();
+    said_start();
     config_parse_bytes(bytes.data(), bytes.size(), file);
-    return testing::internal::GetCapturedStderr();
+    return said_text();
 }
 
 int line_count(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
@@ -306,9 +307,9 @@ TEST_F(ConfigTest, LoadSeesANulInTheFile) {
     fwrite(bytes, 1, sizeof bytes - 1, f);
     fclose(f);
     v.speed = 42.0f;
-    testing::internal::CaptureStderr();
+    said_start();
     config_load();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     remove("config.txt");
     EXPECT_EQ(chdir(cwd), 0);
     rmdir(dir);

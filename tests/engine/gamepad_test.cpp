@@ -14,6 +14,7 @@
 #include "engine/gamepad.h"
 #include "platform/input.h"
 #include "game/player.h"
+#include "said.h"
 
 namespace {
 
@@ -227,9 +228,9 @@ protected:
     };
     Frame poll() {
         delivered.clear();
-        testing::internal::CaptureStderr();
+        said_start();
         input_poll_gamepad(nullptr);
-        Frame f = {delivered, testing::internal::GetCapturedStderr()};
+        Frame f = {delivered, said_text()};
         return f;
     }
 

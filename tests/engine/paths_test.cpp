@@ -14,6 +14,7 @@
 
 #include "engine/command_line.h"
 #include "engine/paths.h"
+#include "said.h"
 
 namespace {
 
@@ -111,9 +112,9 @@ TEST_F(PathsTest, DataIsLookedForBesideTheProgramThenInShareTorvane) {
         EXPECT_EQ(std::string(search.places[1]), at("share/torvane"));
         EXPECT_EQ(search.found, c.found);
 
-        testing::internal::CaptureStderr();
+        said_start();
         bool entered = data_dir_enter(search);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         EXPECT_EQ(entered, c.found >= 0);
         if (entered) {
             char cwd[1024];

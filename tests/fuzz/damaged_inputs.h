@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "said.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // The whole file, or nothing when it cannot be read.
@@ -41,12 +43,12 @@ inline void save_regression(const char* kind, const std::string& file, const Byt
     fclose(f);
 }
 
-// What `run` writes to stderr.
+// What `run` says (engine/say.h).
 template <typename F>
-std::string stderr_of(F run) {
-    testing::internal::CaptureStderr();
+std::string said_by(F run) {
+    said_start();
     run();
-    return testing::internal::GetCapturedStderr();
+    return said_text();
 }
 
 inline int line_count(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }

@@ -29,6 +29,7 @@
 #include "presentation/camera.h"
 #include "render/passes.h"
 #include "render/mesh.h"
+#include "said.h"
 
 namespace {
 
@@ -271,9 +272,9 @@ protected:
 // nothing and says nothing, so the two can never drift apart.
 TEST_F(BuiltInValuesTest, ShippedConfigChangesNoValue) {
     const std::vector<std::string> before = registered_values();
-    testing::internal::CaptureStderr();
+    said_start();
     config_load();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = said_text();
     EXPECT_EQ(err, "");
     const std::vector<std::string> after = registered_values();
     ASSERT_EQ(after.size(), before.size());
@@ -312,9 +313,9 @@ TEST_F(BuiltInValuesTest, UnusableFileKeepsEveryBuiltInValue) {
             fwrite(c.bytes.data(), 1, c.bytes.size(), f);
             fclose(f);
         }
-        testing::internal::CaptureStderr();
+        said_start();
         config_load();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = said_text();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
         EXPECT_EQ(registered_values(), before);
@@ -637,9 +638,9 @@ protected:
     // how the messages name the probed value ("key" or "key[i]"); a change it
     // causes in a value that depends on it is named differently.
     void check_and_play(const std::string& what, const std::string& name, bool expect_change) {
-        testing::internal::CaptureStderr();
+        said_start();
         derive_config();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = said_text();
         const bool named = err.find(" " + name + " = ") != std::string::npos;
         if (expect_change) {
             EXPECT_TRUE(named) << what << ": no message naming " << name << ": " << err;
@@ -647,9 +648,9 @@ protected:
         } else {
             EXPECT_FALSE(named) << what << ": a valid value was reported: " << err;
         }
-        testing::internal::CaptureStderr();
+        said_start();
         const int again = tunables_check();
-        const std::string err2 = testing::internal::GetCapturedStderr();
+        const std::string err2 = said_text();
         EXPECT_EQ(again, 0) << what << ": the value used is not valid itself: " << err2;
         const std::string fault = play_a_few_seconds();
         EXPECT_EQ(fault, "") << what;
@@ -658,9 +659,9 @@ protected:
 
 TEST_F(TunableRangesTest, BuiltInValuesAreValid) {
     tunables = TUNABLE_DEFAULTS;
-    testing::internal::CaptureStderr();
+    said_start();
     EXPECT_EQ(tunables_check(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(said_text(), "");
     derive_config();
     EXPECT_EQ(play_a_few_seconds(), "");
 }
@@ -772,9 +773,9 @@ TEST_F(TunableRangesTest, DirectionsStayUsable) {
     // A vertical light still lights straight down.
     tunables = TUNABLE_DEFAULTS;
     tunables.light_dir = {0, -20, 0};
-    testing::internal::CaptureStderr();
+    said_start();
     derive_config();
-    testing::internal::GetCapturedStderr();
+    said_text();
     EXPECT_FLOAT_EQ(tunables.light_dir_unit.y, -1.0f);
 }
 

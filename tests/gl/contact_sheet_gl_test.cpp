@@ -14,6 +14,7 @@
 #include "render/mesh.h"
 #include "render/passes.h"
 #include "render/texture.h"
+#include "said.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void draw_sheet(ScenePass pass) {
 using ContactSheet = Gl2dTest;
 
 TEST_F(ContactSheet, EveryAssetLoadsAndIsSavedForReview) {
-    testing::internal::CaptureStderr();
+    said_start();
     for (size_t i = 0; i < std::size(MODELS); i++) {
         meshes[i] = mesh_load(MODELS[i]);
         ASSERT_NE(meshes[i], nullptr);
@@ -99,7 +100,7 @@ TEST_F(ContactSheet, EveryAssetLoadsAndIsSavedForReview) {
     std::vector<Sprite*> sprites;
     for (const char* name : IMAGES) sprites.push_back(sprite_create(name));
     Label* caption = label_create("PoetsenOne-Regular.ttf", 20, "models and images");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(said_text(), "");
 
     shadow_map_create();
     PassSetup s{};

@@ -9,6 +9,7 @@
 #include "render/gl.h"
 #include "render/label.h"
 #include "render/texture.h"
+#include "said.h"
 
 namespace {
 
@@ -207,9 +208,9 @@ TEST_F(Draw2dGl, MissingOrBrokenImageGivesVisiblePlaceholder) {
     fclose(f);
     for (const char* name : {"test_missing.png", "test_broken.png"}) {
         begin_2d();
-        testing::internal::CaptureStderr();
+        said_start();
         Sprite* s = sprite_create(name);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         ASSERT_NE(s, nullptr);
         EXPECT_NE(err.find(std::string("images/") + name), std::string::npos) << err;
         EXPECT_EQ(s->width, float(PLACEHOLDER_SIZE));
@@ -227,10 +228,10 @@ TEST_F(Draw2dGl, MissingOrBrokenImageGivesVisiblePlaceholder) {
 TEST_F(Draw2dGl, EmptyImageNameNeverSharesAFontAtlas) {
     Label* label = label_create("PoetsenOne-Regular.ttf", 40, "HI");
     ASSERT_NE(label->font, nullptr);
-    testing::internal::CaptureStderr();
+    said_start();
     Sprite* sprite = sprite_create("");
     Sprite9* panel = sprite9_create("", 4);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     ASSERT_TRUE(sprite && panel);
     EXPECT_NE(sprite->texture, label->font->atlas);
     EXPECT_NE(panel->texture, label->font->atlas);
@@ -261,9 +262,9 @@ TEST_F(Draw2dGl, ShippedImagesLoadWithoutMessages) {
         if (name.size() < 4 || name.substr(name.size() - 4) != ".png" ||
             name.rfind("test_", 0) == 0)
             continue;
-        testing::internal::CaptureStderr();
+        said_start();
         Texture* t = image_load(name.c_str());
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         EXPECT_EQ(err, "") << name;
         // The size from the file's header, not the placeholder's.
         FILE* f = fopen(("images/" + name).c_str(), "rb");
@@ -284,9 +285,9 @@ TEST_F(Draw2dGl, ImageWiderThanTheDriverAllowsIsRefusedBeforeDecoding) {
     ASSERT_GE(side, 1024);
     std::vector<uint8_t> row(size_t(side + 1) * 4, 255);
     TempImage wide("test_too_wide.png", side + 1, 1, 4, row.data());
-    testing::internal::CaptureStderr();
+    said_start();
     Sprite* s = sprite_create(wide.name.c_str());
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     ASSERT_NE(s, nullptr);
     EXPECT_NE(err.find("images/test_too_wide.png"), std::string::npos) << err;
     EXPECT_NE(err.find("largest texture side of " + std::to_string(side)), std::string::npos)

@@ -9,6 +9,7 @@
 #include "platform/frame.h"
 #include "render/label.h"
 #include "render/texture.h"
+#include "said.h"
 
 namespace {
 
@@ -126,9 +127,9 @@ TEST_F(LabelGl, ContentScaleRastersFinerAtTheSameLogicalWidth) {
 
 TEST_F(LabelGl, MissingFontDrawsNothingAndFreesCleanly) {
     int textures = texture_count();
-    testing::internal::CaptureStderr();
+    said_start();
     Label* l = label_create("no_such_font.ttf", 20, "hello");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     ASSERT_NE(l, nullptr);
     EXPECT_NE(err.find("fonts/no_such_font.ttf"), std::string::npos) << err;
     EXPECT_STREQ(l->text, "hello");
@@ -153,9 +154,9 @@ int white_count() {
 
 TEST_F(LabelGl, ShippedFontsBakeWithoutMessages) {
     for (const char* name : {"PoetsenOne-Regular.ttf", "LiberationMono-Regular.ttf"}) {
-        testing::internal::CaptureStderr();
+        said_start();
         Label* l = label_create(name, 20, "Shipped");
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         EXPECT_EQ(err, "") << name;
         ASSERT_NE(l->font, nullptr) << name;
         EXPECT_GT(l->width, 0) << name;
@@ -167,9 +168,9 @@ TEST_F(LabelGl, LargeLabelAtHighContentScaleGrowsPastTheOldCap) {
     if (texture_max_side() <= 4096) GTEST_SKIP() << "the driver's textures stop at 4096";
     const float saved = content_scale;
     content_scale = 4.0f;  // raster height 800: the glyphs need an 8192 atlas
-    testing::internal::CaptureStderr();
+    said_start();
     Label* l = label_create(FONT, 200, "Big");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     content_scale = saved;
     ASSERT_NE(l->font, nullptr) << err;
     EXPECT_EQ(err, "");
@@ -197,10 +198,10 @@ TEST_F(LabelGl, DamagedFontIsReportedOnceAndDrawsNothing) {
         fwrite(font.data(), 1, cut, out);
         fclose(out);
         const int textures = texture_count();
-        testing::internal::CaptureStderr();
+        said_start();
         Label* a = label_create(name.c_str(), 24, "hello");
         Label* b = label_create(name.c_str(), 24, "again");
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         remove(path.c_str());
         ASSERT_TRUE(a && b);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

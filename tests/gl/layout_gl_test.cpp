@@ -9,6 +9,7 @@
 #include "render/draw2d.h"
 #include "render/label.h"
 #include "render/texture.h"
+#include "said.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ struct TempScript {
 // Loads a script given as text; stderr output lands in `err`.
 Layout* load(const char* file, const std::string& text, std::string* err = nullptr) {
     TempScript script(file, text);
-    testing::internal::CaptureStderr();
+    said_start();
     Layout* l = layout_load(file);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = said_text();
     if (err) *err = out;
     return l;
 }
@@ -115,9 +116,9 @@ TEST_F(LayoutGl, ScriptErrorsAreReportedAndEarlierElementsStay) {
 }
 
 TEST_F(LayoutGl, MissingScriptGivesEmptyLayout) {
-    testing::internal::CaptureStderr();
+    said_start();
     Layout* l = layout_load("no_such_layout.lua");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->elements.count, 0);
     EXPECT_NE(err.find("ui/no_such_layout.lua"), std::string::npos);

@@ -16,6 +16,7 @@
 #include "render/passes.h"
 #include "render/renderer.h"
 #include "render/transform.h"
+#include "said.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ TEST(MsaaChoice, FileValueOutsideTheChoicesBecomesAutomaticSaidOnce) {
         SCOPED_TRACE(c.text);
         config_clear();
         engine_register_config();
-        testing::internal::CaptureStderr();
+        said_start();
         config_parse(c.text);
         config_run_hooks();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = said_text();
         EXPECT_EQ(engine.msaa_samples, c.used);
         if (c.read) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -131,9 +132,9 @@ TEST(MsaaChoice, RefusedCountsFallToTheNextLowerWithOneMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         driver = {c.window_max, c.framebuffer_samples, {}};
-        testing::internal::CaptureStderr();
+        said_start();
         const int32_t used = engine_msaa_open(c.asked, fake_attempt);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = said_text();
         EXPECT_EQ(used, c.used);
         EXPECT_EQ(driver.asked, c.attempts);
         if (used >= 0 && used < c.asked) {
@@ -165,9 +166,9 @@ protected:
     // section is reported as unknown).
     static bool start(int32_t samples, std::string* err) {
         engine_start_msaa_samples = samples;
-        testing::internal::CaptureStderr();
+        said_start();
         const bool started = harness_start(nullptr);
-        const std::string all = testing::internal::GetCapturedStderr();
+        const std::string all = said_text();
         err->clear();
         for (size_t at = 0, end; at < all.size(); at = end + 1) {
             end = std::min(all.find('\n', at), all.size());

@@ -10,6 +10,7 @@
 #include "render/gl.h"
 #include "render/renderer.h"
 #include "render/transform.h"
+#include "said.h"
 
 namespace {
 
@@ -134,9 +135,9 @@ TEST_F(ShaderGl, CompileFailuresAreReportedWithTheFileName) {
     for (const Case& c : cases) {
         TempShader file(c.name, c.text);
         GLuint s = glCreateShader(GL_VERTEX_SHADER);
-        testing::internal::CaptureStderr();
+        said_start();
         bool ok = shader_compile_file(s, c.name);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         glDeleteShader(s);
         EXPECT_EQ(ok, c.ok) << c.name << ": " << err;
         if (!c.ok) {
@@ -144,9 +145,9 @@ TEST_F(ShaderGl, CompileFailuresAreReportedWithTheFileName) {
         }
     }
     GLuint s = glCreateShader(GL_FRAGMENT_SHADER);
-    testing::internal::CaptureStderr();
+    said_start();
     EXPECT_FALSE(shader_compile_file(s, "no_such_shader.c"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no_such_shader.c"), std::string::npos);
+    EXPECT_NE(said_text().find("no_such_shader.c"), std::string::npos);
     glDeleteShader(s);
 }
 

@@ -10,6 +10,7 @@
 #include "layout/layout.h"
 #include "render/draw2d.h"
 #include "render/label.h"
+#include "said.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ protected:
 TEST_F(ShippedLayouts, LoadCleanlyWithEveryNameTheGameLooksUp) {
     mkdir("../screenshots", 0755);
     for (const Expected& e : SHIPPED) {
-        testing::internal::CaptureStderr();
+        said_start();
         Layout* l = layout_load(e.file);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(err, "") << e.file;
         for (const char* name : e.placeholders) {

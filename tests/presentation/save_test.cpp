@@ -12,6 +12,7 @@
 #include "engine/paths.h"
 #include "presentation/save.h"
 #include "game/sim_fixture.h"
+#include "said.h"
 
 namespace {
 
@@ -217,17 +218,17 @@ TEST_F(SaveTest, WritesReplaceWholeFilesAndFailuresKeepTheOld) {
     if (geteuid() != 0) {
         chmod(".", 0555);
         game.skin_model = 1;
-        testing::internal::CaptureStderr();
+        said_start();
         EXPECT_FALSE(save_write_skin());
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         chmod(".", 0755);
         EXPECT_NE(err.find("skin"), std::string::npos);
         EXPECT_EQ(file_bytes("skin"), std::string("\x03\x09", 2));
     }
     // A name whose temporary cannot be created (its directory is missing).
-    testing::internal::CaptureStderr();
+    said_start();
     EXPECT_FALSE(save_write_file("no_such_dir/skin", "x", 1));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no_such_dir/skin"), std::string::npos);
+    EXPECT_NE(said_text().find("no_such_dir/skin"), std::string::npos);
 }
 
 TEST_F(SaveTest, AMissingSaveDirHoldsNothingAndIsMadeWithMode0700AtTheFirstWrite) {
@@ -245,9 +246,9 @@ TEST_F(SaveTest, AMissingSaveDirHoldsNothingAndIsMadeWithMode0700AtTheFirstWrite
         SCOPED_TRACE(c.save_dir);
         save_reset_for_tests();
         std::string xdg = c.xdg ? at(c.xdg) : "", home = at(c.home);
-        testing::internal::CaptureStderr();
+        said_start();
         use_save_dir(c.xdg ? xdg.c_str() : nullptr, home.c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(said_text(), "");
 
         // Reading first: no files, and nothing is made.
         game.best_score = 9;
@@ -286,7 +287,7 @@ TEST_F(SaveTest, WithNowhereToSaveTheGameSaysSoOnceAndPlaysOn) {
         save_reset_for_tests();
         auto value = [&](const char* v) -> std::string { return v[0] == '@' ? at(v + 1) : v; };
         std::string xdg = value(c.xdg), home = value(c.home);
-        testing::internal::CaptureStderr();
+        said_start();
         use_save_dir(std::string(c.xdg) == "<unset>" ? nullptr : xdg.c_str(),
                      std::string(c.home) == "<unset>" ? nullptr : home.c_str());
         game.best_score = 500;
@@ -299,7 +300,7 @@ TEST_F(SaveTest, WithNowhereToSaveTheGameSaysSoOnceAndPlaysOn) {
             EXPECT_FALSE(save_write_best_score());
             EXPECT_FALSE(save_write_skin());
         }
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(c.named), std::string::npos) << err;
         for (const char* f : {"migration_id", "skin", "best_score", "file/data"})
@@ -313,11 +314,11 @@ TEST_F(SaveTest, ASaveDirThatCannotBeMadeIsReportedOnceAtTheFirstWrite) {
     use_save_dir(xdg.c_str(), nullptr);
     // After the choice a plain file takes the directory's place.
     write_bytes("later", "");
-    testing::internal::CaptureStderr();
+    said_start();
     EXPECT_FALSE(save_write_best_score());
     EXPECT_FALSE(save_write_skin());
     EXPECT_FALSE(save_write_best_score());
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(xdg + "/torvane"), std::string::npos) << err;
     EXPECT_FALSE(save_load_skin());
@@ -341,9 +342,9 @@ TEST_F(SaveTest, LinksPlantedAtTemporaryNamesNeverRedirectAWrite) {
     ASSERT_EQ(mkdir(at("own").c_str(), 0700), 0);
     plant_links(at("own"));
     save_dir_use(save_dir_at(at("own").c_str()));
-    testing::internal::CaptureStderr();
+    said_start();
     save_everything();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(said_text(), "");
     EXPECT_EQ(file_bytes("victim"), "the player's own");
     EXPECT_EQ(names_in(at("own").c_str()),
               (std::vector<std::string>{"best_score", "migration_id", "settings", "skin"}));
@@ -357,10 +358,10 @@ TEST_F(SaveTest, LinksPlantedAtTemporaryNamesNeverRedirectAWrite) {
     plant_links(at("open"));
     const std::vector<std::string> planted = names_in(at("open").c_str());
     save_reset_for_tests();
-    testing::internal::CaptureStderr();
+    said_start();
     save_dir_use(save_dir_at(at("open").c_str()));
     save_everything();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(at("open") + ": group or others may write in it"), std::string::npos) << err;
     EXPECT_EQ(file_bytes("victim"), "the player's own");
@@ -374,11 +375,11 @@ TEST_F(SaveTest, ASaveDirMadeOpenBeforeTheFirstWriteIsRefused) {
     save_dir_use(save_dir_at(at("later").c_str()));
     ASSERT_EQ(mkdir(at("later").c_str(), 0700), 0);
     ASSERT_EQ(chmod(at("later").c_str(), 0777), 0);
-    testing::internal::CaptureStderr();
+    said_start();
     game.best_score = 10;
     EXPECT_FALSE(save_write_best_score());
     EXPECT_FALSE(save_write_skin());
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(at("later") + ": group or others may write in it"), std::string::npos)
         << err;
@@ -401,11 +402,11 @@ TEST_F(SaveTest, SavedNamesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     game.best_score = 7;
     signal(SIGALRM, hung);
     alarm(20);
-    testing::internal::CaptureStderr();
+    said_start();
     const bool skin_found = save_load_skin();
     save_load_best_score();
     const bool muted = save_load_muted();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = said_text();
     alarm(0);
     signal(SIGALRM, SIG_DFL);
     EXPECT_FALSE(skin_found);
@@ -420,10 +421,10 @@ TEST_F(SaveTest, SavedNamesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     // A directory as well; the marker's write takes the FIFO's place.
     ASSERT_EQ(remove("skin"), 0);
     ASSERT_EQ(mkdir("skin", 0700), 0);
-    testing::internal::CaptureStderr();
+    said_start();
     EXPECT_FALSE(save_load_skin());
     save_migrate();
-    err = testing::internal::GetCapturedStderr();
+    err = said_text();
     EXPECT_NE(err.find("./skin: not a regular file"), std::string::npos) << err;
     EXPECT_NE(err.find("./migration_id: not a regular file"), std::string::npos) << err;
     EXPECT_EQ(file_bytes("migration_id"), std::string("\x01", 1));
@@ -443,11 +444,11 @@ TEST_F(SaveTest, OnlyTheFirstBytesOfAHugeSavedFileAreRead) {
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
 
-    testing::internal::CaptureStderr();
+    said_start();
     EXPECT_TRUE(save_load_muted());
     save_load_best_score();
     EXPECT_TRUE(save_load_skin());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(said_text(), "");
     EXPECT_EQ(game.best_score, 10000u);
     EXPECT_EQ(game.skin_color, 8);
 

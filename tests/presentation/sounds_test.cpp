@@ -9,6 +9,7 @@
 #include "engine/files.h"
 #include "presentation/save.h"
 #include "presentation/sounds.h"
+#include "said.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ TEST(Sounds, EveryShippedSoundDecodesWithoutAMessage) {
         char* bytes = file_read_whole(&size);
         ASSERT_NE(bytes, nullptr) << name;
         WavSound wav{};
-        testing::internal::CaptureStderr();
+        said_start();
         EXPECT_TRUE(wav_decode(reinterpret_cast<const uint8_t*>(bytes), size, name, &wav)) << name;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        EXPECT_EQ(said_text(), "") << name;
         EXPECT_GT(wav.sample_count, 0u) << name;
         wav_free(&wav);
         free(bytes);
@@ -103,9 +104,9 @@ TEST(Sounds, VolumeIsHeldWithinZeroToAHundred) {
         config_clear();
         engine_register_config();
         config_parse(c.text);
-        testing::internal::CaptureStderr();
+        said_start();
         config_run_hooks();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = said_text();
         EXPECT_EQ(engine.sound_volume, c.volume);
         if (c.said)
             EXPECT_NE(err.find("sound_volume"), std::string::npos) << err;

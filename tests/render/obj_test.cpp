@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/obj.h"
+#include "said.h"
 
 namespace {
 
@@ -105,9 +106,9 @@ TEST(ObjParse, RejectedFacesNameFileAndLine) {
         {"v 0 0 0\nvt 0 0\nvn 0 1 0\nf 1/1/1 1/1/1 99999999999999999999999/1/1\n", "line 4"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
+        said_start();
         ObjData d = obj_parse(c.text, "models/bad.obj");
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         EXPECT_EQ(d.vertex_count, 0u) << c.text;
         EXPECT_EQ(d.vertices, nullptr);
         EXPECT_NE(err.find("models/bad.obj"), std::string::npos) << err;
@@ -117,9 +118,9 @@ TEST(ObjParse, RejectedFacesNameFileAndLine) {
 
 TEST(ObjParse, ModelsWithoutFacesAreReported) {
     for (const char* text : {"v 0 0 0\n", "", "# only a comment\nvn 0 0 1\n", "f\n"}) {
-        testing::internal::CaptureStderr();
+        said_start();
         ObjData d = obj_parse(text, "models/faceless.obj");
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = said_text();
         EXPECT_EQ(d.vertex_count, 0u) << text;
         EXPECT_EQ(err, "model: models/faceless.obj has no faces\n") << text;
     }
@@ -160,9 +161,9 @@ TEST(ObjParse, NumbersAreWholeAndWithinBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStderr();
+        said_start();
         ObjData d = obj_parse((c.lines + rest).c_str(), "models/n.obj");
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = said_text();
         if (c.refused) {
             EXPECT_EQ(d.vertex_count, 0u);
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -177,10 +178,9 @@ TEST(ObjParse, NumbersAreWholeAndWithinBounds) {
     // A normal or a texture coordinate past the bound is refused the same way.
     for (const char* bad : {"v 0 0 0\nvt 0 0\nvn 0 0 2e6\nf 1/1/1 1/1/1 1/1/1\n",
                             "v 0 0 0\nvt -1e7 0\nvn 0 1 0\nf 1/1/1 1/1/1 1/1/1\n"}) {
-        testing::internal::CaptureStderr();
+        said_start();
         ObjData d = obj_parse(bad, "models/n.obj");
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("number out of range"),
-                  std::string::npos);
+        EXPECT_NE(said_text().find("number out of range"), std::string::npos);
         EXPECT_EQ(d.vertex_count, 0u) << bad;
     }
 }

@@ -143,7 +143,7 @@ Bytes other_format(char kind) {
 TEST(PngDecode, TheTestPictureDecodesExactly) {
     Bytes png = make_png(IMAGE_SIDE, IMAGE_SIDE);
     DecodedImage image;
-    std::string err = stderr_of(
+    std::string err = said_by(
         [&] { ASSERT_TRUE(png_decode(png.data(), png.size(), "picture.png", 16, &image)); });
     EXPECT_EQ(err, "");
     EXPECT_EQ(image.width, IMAGE_SIDE);
@@ -217,7 +217,7 @@ TEST(PngDecode, DamagedOrForeignFilesAreRefusedBeforeDecoding) {
         if (c.max_side > IMAGE_SIDE) save_regression("png", c.file, c.bytes);
         DecodedImage image{};
         bool ok = true;
-        std::string err = stderr_of(
+        std::string err = said_by(
             [&] { ok = png_decode(c.bytes.data(), c.bytes.size(), c.file, c.max_side, &image); });
         EXPECT_FALSE(ok) << c.file;
         EXPECT_EQ(image.pixels, nullptr) << c.file;
@@ -325,7 +325,7 @@ TEST(FontCheck, ShippedAndTinyFontsBake) {
     for (const auto& [name, bytes] : fonts) {
         ASSERT_FALSE(bytes.empty()) << name;
         const int library_faults = font_library_faults();
-        std::string err = stderr_of([&] {
+        std::string err = said_by([&] {
             EXPECT_TRUE(font_check(bytes.data(), bytes.size(), name.c_str())) << name;
             for (int raster : {0, 20, 64}) {
                 FontBitmap bitmap;
@@ -377,7 +377,7 @@ TEST(FontCheck, AtlasGrowsToTheGivenLimitAndNoFurther) {
     for (const Case& c : cases) {
         FontBitmap bitmap;
         bool ok = true;
-        std::string err = stderr_of([&] {
+        std::string err = said_by([&] {
             ok = font_bake_bitmap(font.data(), font.size(), c.name, c.raster, c.max_side, &bitmap);
         });
         EXPECT_FALSE(ok) << c.name;
@@ -557,7 +557,7 @@ TEST(FontCheck, DamagedFontsAreRefusedBeforeBaking) {
     };
     for (const Case& c : cases) {
         if (c.bytes.size() <= 8192) save_regression("font", c.file, c.bytes);
-        std::string err = stderr_of([&] {
+        std::string err = said_by([&] {
             EXPECT_FALSE(font_check(c.bytes.data(), c.bytes.size(), c.file)) << c.file;
             // The same file again: refused without a second message.
             FontBitmap bitmap;
@@ -609,7 +609,7 @@ TEST(ObjBytes, DamagedModelsAreRefusedWithTheirName) {
         char* exact = static_cast<char*>(malloc(c.bytes.size() + 1));
         if (!c.bytes.empty()) memcpy(exact, c.bytes.data(), c.bytes.size());
         ObjData d{};
-        std::string err = stderr_of([&] { d = obj_parse_bytes(exact, c.bytes.size(), c.file); });
+        std::string err = said_by([&] { d = obj_parse_bytes(exact, c.bytes.size(), c.file); });
         free(exact);
         EXPECT_EQ(d.vertex_count, 0u) << c.file;
         EXPECT_EQ(d.vertices, nullptr) << c.file;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/transform.h"
+#include "said.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ TEST_F(TransformTest, StackRestoresExactly) {
         translate({5, 7});
     }
     EXPECT_EQ(matrix_depth(), MATRIX_STACK_DEPTH);
-    testing::internal::CaptureStderr();
+    said_start();
     matrix_push();  // a ninth push is refused, not written past the end
-    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_FALSE(said_text().empty());
     EXPECT_EQ(matrix_depth(), MATRIX_STACK_DEPTH);
     for (int i = 0; i < MATRIX_STACK_DEPTH; i++) matrix_pop();
     for (int i = 0; i < 16; i++) EXPECT_EQ(model_matrix.m[i], base.m[i]);
@@ -101,9 +102,9 @@ TEST_F(TransformTest, StackRestoresExactly) {
     EXPECT_EQ(matrix_depth(), 1);
     for (int i = 0; i < 16; i++) EXPECT_EQ(model_matrix.m[i], base.m[i]);
     matrix_pop();
-    testing::internal::CaptureStderr();
+    said_start();
     matrix_pop();  // popping an empty stack is refused
-    testing::internal::GetCapturedStderr();
+    said_text();
     EXPECT_EQ(matrix_depth(), 0);
 }
 
