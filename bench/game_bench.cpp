@@ -92,19 +92,20 @@ void crowd_the_world() {
         d->position = {-12.0f + 24.0f * rng_float(), 0.5f, -20.0f + 40.0f * rng_float()};
     }
     game.magnet_timer = 100.0f;  // every diamond is pulled
-    for (HitParticle& p : game.hit_particles) {
+    for (Particle& p : game.hit_particles.slots) {
         p.active = 1;
         p.duration = 100.0f;
         p.position = {0, 1, 0};
         p.velocity = {1, 1, 1};
     }
-    game.hit_particles_active = 1;
-    game.hit_particles_live = HIT_PARTICLE_CAPACITY;
-    for (PickupParticle& p : game.pickup_particles) {
+    game.hit_particles.active = 1;
+    game.hit_particles.live = HIT_PARTICLE_CAPACITY;
+    for (Particle& p : game.pickup_particles.slots) {
         p.active = 1;
         p.duration = 100.0f;
     }
-    game.pickup_particles_active = 1;
+    game.pickup_particles.active = 1;
+    game.pickup_particles.live = PICKUP_PARTICLE_CAPACITY;
     level_up();              // 300 confetti pieces...
     game.level_up_open = 0;  // ...while the world keeps playing
 }

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         for (Mesh*& m : assets.enemy_meshes) m = assets.block_mesh;
     const FrameCost crowded = run_frames(&now);
     printf("crowd: enemies %d, bullets %d, hit particles %d, confetti %s\n", game.enemy_pool.count,
-           game.bullet_pool.count, game.hit_particles_live, game.confetti_active ? "on" : "off");
+           game.bullet_pool.count, game.hit_particles.live, game.confetti_active ? "on" : "off");
     memcpy(assets.enemy_meshes, enemy_meshes, sizeof enemy_meshes);
     platform_stop();
     remove_save_dir(save_dir);

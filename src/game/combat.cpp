@@ -38,28 +38,10 @@ Rgb spark_color_of(uint8_t type) {
     return SPARK_RED;
 }
 
-// Hands out up to n free slots of the ring, walking from hit_particle_next
-// and never looking at more than HIT_EMIT_MAX_CHECKS slots: live particles
-// are never overwritten, so a crowded ring emits fewer.
+// Sparks: up to n from the hit ring (see particle_ring_emit).
 template <typename Fill>
 void emit_hit_particles(int n, Fill fill) {
-    GameState& g = game;
-    if (n > 0 && g.hit_particles_live >= HIT_PARTICLE_CAPACITY) {
-        // Every slot is live: the walk would find nothing and only move on.
-        g.hit_particle_next =
-            uint16_t((g.hit_particle_next + HIT_EMIT_MAX_CHECKS) % HIT_PARTICLE_CAPACITY);
-        return;
-    }
-    int emitted = 0;
-    for (int checks = 0; emitted < n && checks < HIT_EMIT_MAX_CHECKS; checks++) {
-        uint16_t i = g.hit_particle_next;
-        g.hit_particle_next = uint16_t((i + 1) % HIT_PARTICLE_CAPACITY);
-        HitParticle& p = g.hit_particles[i];
-        if (p.active) continue;
-        fill(p);
-        if (p.active && g.hit_particles_live < HIT_PARTICLE_CAPACITY) g.hit_particles_live++;
-        emitted++;
-    }
+    particle_ring_emit(game.hit_particles, n, HIT_EMIT_MAX_CHECKS, fill);
 }
 
 // Lifetime drawn from the configured range.
@@ -77,13 +59,13 @@ Vec3 draw_hit_velocity(float factor) {
 }
 
 // Roll angle and spin, with the spin's sign drawn last.
-void draw_hit_spin(HitParticle& p) {
+void draw_hit_spin(Particle& p) {
     p.rotation = 360.0f * rng_float();
     p.rotation_speed = 200.0f + 200.0f * rng_float();
     if (!(rng_float() > 0.5f)) p.rotation_speed = -p.rotation_speed;
 }
 
-void start_hit_particle(HitParticle& p, Vec3 position, Vec3 velocity, float duration, float size,
+void start_hit_particle(Particle& p, Vec3 position, Vec3 velocity, float duration, float size,
                         Rgb end_color) {
     p.position = position;
     p.velocity = velocity;
@@ -166,12 +148,12 @@ void damage_enemy(Enemy* enemy, float damage) {
         game_event_push(GameEvent::enemy_hit, enemy->type);
     }
 
-    g.hit_particles_active = 1;
+    g.hit_particles.active = 1;
     const float speed_factor = kill ? KILL_SPEED_FACTOR : 1.0f;
     const Vec3 origin = enemy->position;
     const Rgb end_color = spark_color_of(enemy->type);
     const float* sizes = t.hit_particles_size_range;
-    emit_hit_particles(n, [&](HitParticle& p) {
+    emit_hit_particles(n, [&](Particle& p) {
         const float duration = draw_hit_duration();
         const Vec3 velocity = draw_hit_velocity(speed_factor);
         const float size = sizes[0] + rng_float() * (sizes[1] - sizes[0]);
@@ -226,9 +208,9 @@ void player_die() {
     g.move_up = g.move_left = g.move_down = g.move_right = 0;
 
     // The tank bursts: sparks start scattered a little along their throw.
-    g.hit_particles_active = 1;
+    g.hit_particles.active = 1;
     const Vec3 centre = g.player_pos;
-    emit_hit_particles(DEATH_PARTICLE_COUNT, [&](HitParticle& p) {
+    emit_hit_particles(DEATH_PARTICLE_COUNT, [&](Particle& p) {
         const float duration = draw_hit_duration();
         const Vec3 velocity = draw_hit_velocity(KILL_SPEED_FACTOR);
         const float spread = 0.1f * rng_float();
@@ -247,15 +229,14 @@ void player_die() {
 
 void hit_particles_step(float dt) {
     GameState& g = game;
-    if (!g.hit_particles_active) return;
+    if (!g.hit_particles.active) return;
     const float gravity = tunables.hit_particles_gravity;
     bool any_alive = false;
-    for (HitParticle& p : g.hit_particles) {
+    for (Particle& p : g.hit_particles.slots) {
         if (!p.active) continue;
         p.t += dt;
         if (p.t > p.duration) {
-            p.active = 0;
-            if (g.hit_particles_live > 0) g.hit_particles_live--;
+            particle_ring_end(g.hit_particles, p);
             continue;
         }
         any_alive = true;
@@ -278,5 +259,5 @@ void hit_particles_step(float dt) {
         p.rotation += p.rotation_speed * dt;
         p.alpha = float(int(255.0f - 255.0f * k2));
     }
-    if (!any_alive) g.hit_particles_active = 0;
+    if (!any_alive) g.hit_particles.active = 0;
 }

@@ -91,18 +91,10 @@ void inset_range(float lo, float hi, float r, float* out_lo, float* out_hi) {
     if (*out_hi < *out_lo) *out_lo = *out_hi = (lo + hi) * 0.5f;
 }
 
-// Emits up to n sparkles at `at`, walking the ring from pickup_particle_next
-// and looking at no more than SPARKLE_MAX_CHECKS slots; live sparkles are
-// never overwritten.
+// Emits up to n sparkles at `at` from the pickup ring (see
+// particle_ring_emit), looking at no more than SPARKLE_MAX_CHECKS slots.
 void emit_sparkles(int n, const Vec3& at, const float* s, Rgb end_color) {
-    GameState& g = game;
-    int emitted = 0;
-    for (int checks = 0; emitted < n && checks < SPARKLE_MAX_CHECKS; checks++) {
-        uint16_t i = g.pickup_particle_next;
-        g.pickup_particle_next = uint16_t((i + 1) % PICKUP_PARTICLE_CAPACITY);
-        PickupParticle& p = g.pickup_particles[i];
-        if (p.active) continue;
-
+    particle_ring_emit(game.pickup_particles, n, SPARKLE_MAX_CHECKS, [&](Particle& p) {
         p.position = at;
         p.t = 0.0f;
         const float life_span = s[SPARKLE_LIFE_MAX] - s[SPARKLE_LIFE_MIN];
@@ -121,8 +113,7 @@ void emit_sparkles(int n, const Vec3& at, const float* s, Rgb end_color) {
         p.rotation_speed = 200.0f + 200.0f * rng_float();
         if (!(rng_float() > 0.5f)) p.rotation_speed = -p.rotation_speed;
         p.active = 1;
-        emitted++;
-    }
+    });
 }
 
 void spawn_bomb() {
@@ -214,7 +205,7 @@ void collect_diamond(Diamond* diamond) {
     tween_start(&g.xp_bar_value, fraction, XP_BAR_TWEEN_SECONDS, ease_out_quad, nullptr);
     if (g.xp >= g.xp_next_threshold) level_up();
 
-    g.pickup_particles_active = 1;
+    g.pickup_particles.active = 1;
     const float* s = t.diamond_particles_settings;
     emit_sparkles(int(s[SPARKLE_COUNT]), diamond->position, s, DIAMOND_SPARKLE_END);
     // It stays where it is, no longer collectable, and shrinks away.
@@ -272,7 +263,7 @@ void collect_heal(Heal* heal) {
     const Tunables& t = tunables;
     g.player_hp = max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]);
     game_event_push(GameEvent::heal);
-    g.pickup_particles_active = 1;
+    g.pickup_particles.active = 1;
     const float* s = t.heal_particles_settings;
     const Vec3 at = {heal->position.x, heal->position.y + HEAL_SPARKLE_RISE, heal->position.z};
     emit_sparkles(int(s[SPARKLE_COUNT]), at, s, HEAL_SPARKLE_END);
@@ -308,13 +299,13 @@ void magnets_step() {
 
 void pickup_particles_step(float dt) {
     GameState& g = game;
-    if (!g.pickup_particles_active) return;
+    if (!g.pickup_particles.active) return;
     bool any_alive = false;
-    for (PickupParticle& p : g.pickup_particles) {
+    for (Particle& p : g.pickup_particles.slots) {
         if (!p.active) continue;
         p.t += dt;
         if (p.t > p.duration) {
-            p.active = 0;
+            particle_ring_end(g.pickup_particles, p);
             continue;
         }
         any_alive = true;
@@ -335,5 +326,5 @@ void pickup_particles_step(float dt) {
         p.rotation += p.rotation_speed * dt;
         p.alpha = float(int(255.0f - 255.0f * k2));
     }
-    if (!any_alive) g.pickup_particles_active = 0;
+    if (!any_alive) g.pickup_particles.active = 0;
 }

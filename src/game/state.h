@@ -12,6 +12,7 @@
 #include "engine/pool.h"
 #include "engine/types.h"
 #include "game/capacities.h"
+#include "game/particles.h"
 #include "game/tunables.h"
 
 enum UpgradeKind : uint8_t {
@@ -74,42 +75,6 @@ struct BombArea {
     Vec3 position;  // the bomb's x and z, y = 0.02
     float appear_timer;
     float disappear_timer;
-};
-
-struct HitParticle {
-    Vec3 position;
-    Vec3 velocity;
-    float t;  // seconds lived
-    float duration;
-    float size;
-    float start_size;
-    float end_size;
-    Rgb color;
-    Rgb start_color;
-    Rgb end_color;
-    float alpha;  // 0..255
-    uint8_t active;
-    float rotation;        // degrees
-    float rotation_speed;  // degrees per second
-};
-
-struct PickupParticle {
-    Vec3 position;
-    Vec3 velocity;
-    Vec3 start_velocity;
-    Vec3 end_velocity;  // always zero: sparkles slow to a stop
-    float t;
-    float duration;
-    float size;
-    float start_size;
-    float end_size;
-    Rgb color;
-    Rgb start_color;
-    Rgb end_color;
-    float alpha;  // 0..255
-    uint8_t active;
-    float rotation;
-    float rotation_speed;
 };
 
 struct ConfettiPiece {
@@ -223,13 +188,8 @@ struct GameState {
     Pool bomb_pool;
     Pool heal_pool;
     Pool magnet_pool;
-    HitParticle hit_particles[HIT_PARTICLE_CAPACITY];
-    uint16_t hit_particle_next;
-    uint8_t hit_particles_active;
-    uint16_t hit_particles_live;  // active slots, so a full ring is skipped without scanning
-    PickupParticle pickup_particles[PICKUP_PARTICLE_CAPACITY];
-    uint16_t pickup_particle_next;
-    uint8_t pickup_particles_active;
+    ParticleRing<HIT_PARTICLE_CAPACITY> hit_particles;        // sparks of hits and kills
+    ParticleRing<PICKUP_PARTICLE_CAPACITY> pickup_particles;  // sparkles of pickups
     ConfettiPiece confetti[CONFETTI_CAPACITY];
     uint8_t confetti_active;
 

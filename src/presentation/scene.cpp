@@ -239,12 +239,12 @@ void draw_bomb_area() {
     set_color(WHITE);
 }
 
-template <typename Particle, int N>
-void draw_particles(const Particle (&ring)[N], bool live, const Texture* texture) {
-    if (!live) return;
+template <int N>
+void draw_particles(const ParticleRing<N>& ring, const Texture* texture) {
+    if (!ring.active) return;
     render_flush();  // blended over everything drawn before, in ring order
     if (texture) scene_set_texture(texture->id);
-    for (const Particle& p : ring) {
+    for (const Particle& p : ring.slots) {
         if (!p.active) continue;
         set_color(color_rgba(p.color.r, p.color.g, p.color.b, uint8_t(int(p.alpha))));
         matrix_push();
@@ -275,8 +275,8 @@ void draw_scene(ScenePass pass) {
     render_flush();  // the blended marker and particles go over the models
     draw_bomb_area();
     scene_set_flags(false, true, false);
-    draw_particles(g.hit_particles, g.hit_particles_active, assets.hit_particle_texture);
-    draw_particles(g.pickup_particles, g.pickup_particles_active, assets.sparkle_texture);
+    draw_particles(g.hit_particles, assets.hit_particle_texture);
+    draw_particles(g.pickup_particles, assets.sparkle_texture);
     color_pass_end();
 }
 

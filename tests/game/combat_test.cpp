@@ -18,7 +18,7 @@ std::vector<float> draws_after(uint32_t seed, int n) {
 
 int active_hit_particles() {
     int n = 0;
-    for (const HitParticle& p : game.hit_particles) n += p.active;
+    for (const Particle& p : game.hit_particles.slots) n += p.active;
     return n;
 }
 
@@ -270,14 +270,14 @@ TEST_F(CombatTest, DamageKillsWhenNotBelowHealth) {
     };
     for (const Case& c : cases) {
         pool_clear(&game.enemy_pool);
-        memset(game.hit_particles, 0, sizeof game.hit_particles);
-        game.hit_particle_next = 0;
-        game.hit_particles_active = 0;
+        memset(game.hit_particles.slots, 0, sizeof game.hit_particles.slots);
+        game.hit_particles.next = 0;
+        game.hit_particles.active = 0;
         Enemy* e = add_enemy({2.0f, 0.5f, 2.0f}, c.hp);
         damage_enemy(e, c.damage);
         EXPECT_EQ(enemy_alive(0), !c.killed) << c.damage;
         EXPECT_EQ(active_hit_particles(), c.sparks) << c.damage;
-        EXPECT_TRUE(game.hit_particles_active);
+        EXPECT_TRUE(game.hit_particles.active);
         if (!c.killed) {
             EXPECT_NEAR(e->hp, c.hp_after, 1e-5) << c.damage;
             EXPECT_FLOAT_EQ(e->blink_timer, 0.25f) << c.damage;
@@ -289,16 +289,16 @@ TEST_F(CombatTest, KillThrowsThreeTimesTheSparksHalfAgainAsFast) {
     Enemy* e = add_enemy({1.0f, 0.5f, 1.0f}, 100);
     rng_seed(77);
     damage_enemy(e, 1.0f);
-    std::vector<HitParticle> hit(game.hit_particles, game.hit_particles + 5);
+    std::vector<Particle> hit(game.hit_particles.slots, game.hit_particles.slots + 5);
     ASSERT_EQ(active_hit_particles(), 5);
 
-    memset(game.hit_particles, 0, sizeof game.hit_particles);
-    game.hit_particle_next = 0;
+    memset(game.hit_particles.slots, 0, sizeof game.hit_particles.slots);
+    game.hit_particles.next = 0;
     rng_seed(77);
     damage_enemy(e, 1000.0f);
     ASSERT_EQ(active_hit_particles(), 15);
     for (int i = 0; i < 5; i++) {
-        const HitParticle& k = game.hit_particles[i];
+        const Particle& k = game.hit_particles.slots[i];
         EXPECT_FLOAT_EQ(k.duration, hit[i].duration) << i;
         EXPECT_FLOAT_EQ(k.velocity.x, 1.5f * hit[i].velocity.x) << i;
         EXPECT_FLOAT_EQ(k.velocity.y, 1.5f * hit[i].velocity.y) << i;
@@ -315,7 +315,7 @@ TEST_F(CombatTest, SparkTakesItsDrawsInOrder) {
     damage_enemy(e, 1.0f);
 
     for (int i = 0; i < 2; i++) {
-        const HitParticle& p = game.hit_particles[i];
+        const Particle& p = game.hit_particles.slots[i];
         const float* d = &r[size_t(i) * 8];
         EXPECT_FLOAT_EQ(p.duration, 0.5f + d[0] * 1.0f);
         EXPECT_FLOAT_EQ(p.velocity.x, 4 * d[1] - 2);
@@ -346,10 +346,10 @@ TEST_F(CombatTest, SparkEndColourFollowsTheEnemyType) {
     };
     for (const Case& c : cases) {
         pool_clear(&game.enemy_pool);
-        game.hit_particle_next = 0;
-        memset(game.hit_particles, 0, sizeof game.hit_particles);
+        game.hit_particles.next = 0;
+        memset(game.hit_particles.slots, 0, sizeof game.hit_particles.slots);
         damage_enemy(add_enemy({0, 0.5f, 0}, 100, c.type), 1.0f);
-        const Rgb got = game.hit_particles[0].end_color;
+        const Rgb got = game.hit_particles.slots[0].end_color;
         EXPECT_TRUE(same_rgb(got, c.end)) << "type " << int(c.type) << ": " << int(got.r) << ","
                                           << int(got.g) << "," << int(got.b);
     }
@@ -405,34 +405,34 @@ TEST_F(CombatTest, EmissionSkipsLiveSlotsAndGivesUpAfter999Checks) {
         {"free slot past the last check", 999, 0, 1.0f, 0, 999},
     };
     for (const Case& c : cases) {
-        memset(game.hit_particles, 0, sizeof game.hit_particles);
+        memset(game.hit_particles.slots, 0, sizeof game.hit_particles.slots);
         if (c.free_slot != -2)
-            for (HitParticle& p : game.hit_particles) p.active = 1;
-        if (c.free_slot >= 0) game.hit_particles[c.free_slot].active = 0;
+            for (Particle& p : game.hit_particles.slots) p.active = 1;
+        if (c.free_slot >= 0) game.hit_particles.slots[c.free_slot].active = 0;
         const int before = active_hit_particles();
-        game.hit_particle_next = c.next;
+        game.hit_particles.next = c.next;
         pool_clear(&game.enemy_pool);
         damage_enemy(add_enemy({0, 0.5f, 0}, 10), c.damage);
         EXPECT_EQ(active_hit_particles() - before, c.emitted) << c.name;
-        EXPECT_EQ(game.hit_particle_next, c.next_after) << c.name;
+        EXPECT_EQ(game.hit_particles.next, c.next_after) << c.name;
         if (c.free_slot >= 0 && c.emitted == 1) {
-            EXPECT_EQ(game.hit_particles[c.free_slot].t, 0.0f);
-            EXPECT_GT(game.hit_particles[c.free_slot].duration, 0.0f) << c.name;
+            EXPECT_EQ(game.hit_particles.slots[c.free_slot].t, 0.0f);
+            EXPECT_GT(game.hit_particles.slots[c.free_slot].duration, 0.0f) << c.name;
         }
     }
 }
 
 TEST_F(CombatTest, LiveCountFollowsTheRingAndAFullRingOnlyMovesTheCursor) {
     damage_enemy(add_enemy({0, 0.5f, 0}, 10), 1.0f);  // a hit: 5 sparks
-    EXPECT_EQ(game.hit_particles_live, 5);
+    EXPECT_EQ(game.hit_particles.live, 5);
     hit_particles_step(10.0f);  // all die of age
-    EXPECT_EQ(game.hit_particles_live, 0);
+    EXPECT_EQ(game.hit_particles.live, 0);
 
     // Every slot live and counted: the same cursor move as a walk of 999
     // checks, and nothing drawn from the generator.
-    for (HitParticle& p : game.hit_particles) p.active = 1, p.duration = 100.0f;
-    game.hit_particles_live = HIT_PARTICLE_CAPACITY;
-    game.hit_particle_next = 10;
+    for (Particle& p : game.hit_particles.slots) p.active = 1, p.duration = 100.0f;
+    game.hit_particles.live = HIT_PARTICLE_CAPACITY;
+    game.hit_particles.next = 10;
     rng_seed(7);
     const float next_draw = [] {
         float f = rng_float();
@@ -440,7 +440,7 @@ TEST_F(CombatTest, LiveCountFollowsTheRingAndAFullRingOnlyMovesTheCursor) {
         return f;
     }();
     damage_enemy(add_enemy({0, 0.5f, 0}, 10), 1.0f);
-    EXPECT_EQ(game.hit_particle_next, 9);
+    EXPECT_EQ(game.hit_particles.next, 9);
     EXPECT_EQ(rng_float(), next_draw);
 }
 
@@ -469,7 +469,7 @@ TEST_F(CombatTest, PlayerDeathEndsTheRun) {
     EXPECT_FLOAT_EQ(game.camera_shake_timer, 0.4f);
     EXPECT_FALSE(game.joystick_active);
     EXPECT_FALSE(game.move_up || game.move_left || game.move_down || game.move_right);
-    EXPECT_TRUE(game.hit_particles_active);
+    EXPECT_TRUE(game.hit_particles.active);
     EXPECT_EQ(active_hit_particles(), 100);
     EXPECT_EQ(texts[GameText::game_over_score], "Score: 1200");
     EXPECT_EQ(game.best_score, 5000u);
@@ -480,7 +480,7 @@ TEST_F(CombatTest, DeathSparksTakeTheirDrawsInOrder) {
     const std::vector<float> r = draws_after(5, 9);
     rng_seed(5);
     player_die();
-    const HitParticle& p = game.hit_particles[0];
+    const Particle& p = game.hit_particles.slots[0];
     const Vec3 v = {(4 * r[1] - 2) * 1.5f, (r[2] + 1) * 1.5f, (4 * r[3] - 2) * 1.5f};
     EXPECT_FLOAT_EQ(p.duration, 0.5f + r[0] * 1.0f);
     EXPECT_FLOAT_EQ(p.velocity.x, v.x);
@@ -524,9 +524,9 @@ TEST_F(CombatTest, DeathRaisesOnlyABetterScore) {
 
 class HitParticleStepTest : public CombatTest {
 protected:
-    static HitParticle& one_particle() {
-        HitParticle& p = game.hit_particles[7];
-        p = HitParticle{};
+    static Particle& one_particle() {
+        Particle& p = game.hit_particles.slots[7];
+        p = Particle{};
         p.active = 1;
         p.duration = 2.0f;
         p.size = p.start_size = 1.0f;
@@ -535,7 +535,7 @@ protected:
         p.end_color = {251, 242, 54};
         p.rotation_speed = -300.0f;
         p.position = {1.0f, 2.0f, 3.0f};
-        game.hit_particles_active = 1;
+        game.hit_particles.active = 1;
         return p;
     }
 };
@@ -553,7 +553,7 @@ TEST_F(HitParticleStepTest, FallsAndBouncesDamped) {
     };
     for (const Case& c : cases) {
         tunables.hit_particles_gravity = c.gravity;
-        HitParticle& p = one_particle();
+        Particle& p = one_particle();
         p.position.y = c.y;
         p.velocity = {1.0f, c.vy, -2.0f};
         hit_particles_step(c.dt);
@@ -578,7 +578,7 @@ TEST_F(HitParticleStepTest, ShrinksRecoloursAndFadesWithAge) {
     };
     tunables.hit_particles_gravity = 0.0f;
     for (const Case& c : cases) {
-        HitParticle& p = one_particle();
+        Particle& p = one_particle();
         hit_particles_step(c.t_after);
         ASSERT_TRUE(p.active) << c.t_after;
         EXPECT_NEAR(p.size, c.size, 1e-5) << c.t_after;
@@ -590,17 +590,17 @@ TEST_F(HitParticleStepTest, ShrinksRecoloursAndFadesWithAge) {
 }
 
 TEST_F(HitParticleStepTest, DiesPastItsLifeAndTheRingGoesQuiet) {
-    HitParticle& p = one_particle();
+    Particle& p = one_particle();
     hit_particles_step(1.9f);
     EXPECT_TRUE(p.active);
-    EXPECT_TRUE(game.hit_particles_active);
+    EXPECT_TRUE(game.hit_particles.active);
     hit_particles_step(0.2f);
     EXPECT_FALSE(p.active);
-    EXPECT_FALSE(game.hit_particles_active);
+    EXPECT_FALSE(game.hit_particles.active);
 
     // With the ring marked quiet nothing is stepped.
-    HitParticle& q = one_particle();
-    game.hit_particles_active = 0;
+    Particle& q = one_particle();
+    game.hit_particles.active = 0;
     hit_particles_step(0.5f);
     EXPECT_EQ(q.t, 0.0f);
     EXPECT_FLOAT_EQ(q.position.y, 2.0f);

@@ -29,7 +29,7 @@ float distance(Vec3 a, Vec3 b) {
 
 int active_sparkles() {
     int n = 0;
-    for (const PickupParticle& p : game.pickup_particles) n += p.active;
+    for (const Particle& p : game.pickup_particles.slots) n += p.active;
     return n;
 }
 
@@ -169,14 +169,14 @@ TEST_F(PickupsTest, CollectedDiamondSparklesThenVanishes) {
     game.world_dt = 0.1f;
     for (const Case& c : cases) {
         pool_clear(&game.diamond_pool);
-        memset(game.pickup_particles, 0, sizeof game.pickup_particles);
-        game.pickup_particles_active = 0;
+        memset(game.pickup_particles.slots, 0, sizeof game.pickup_particles.slots);
+        game.pickup_particles.active = 0;
         game.xp = 0;
         tunables.diamond_particles_settings[0] = c.count;
         add_diamond({0.2f, 0.5f, 0.0f});
         diamonds_step();
         EXPECT_EQ(active_sparkles(), c.sparkles) << c.count;
-        EXPECT_TRUE(game.pickup_particles_active) << c.count;
+        EXPECT_TRUE(game.pickup_particles.active) << c.count;
         // 0.25 s to vanish, the player still on top of it: never collected twice.
         diamonds_step();
         diamonds_step();
@@ -226,7 +226,7 @@ TEST_F(PickupsTest, DiamondSparklesTakeTheirDrawsInOrder) {
     diamonds_step();
     ASSERT_EQ(active_sparkles(), 3);
     for (int i = 0; i < 3; i++) {
-        const PickupParticle& p = game.pickup_particles[i];
+        const Particle& p = game.pickup_particles.slots[i];
         const float* d = &r[size_t(i) * 8];
         EXPECT_NEAR(p.duration, 0.4f + d[0] * 0.4f, 1e-6) << i;
         EXPECT_FLOAT_EQ(p.velocity.x, d[1] * 4.0f - 2.0f) << i;
@@ -263,23 +263,23 @@ TEST_F(PickupsTest, SparkleRingSkipsLiveSlotsAndGivesUpAfter99Checks) {
         {"free slot past the last check", 99, 0, 0, 99},
     };
     for (const Case& c : cases) {
-        memset(game.pickup_particles, 0, sizeof game.pickup_particles);
+        memset(game.pickup_particles.slots, 0, sizeof game.pickup_particles.slots);
         if (c.free_slot != -2)
-            for (PickupParticle& p : game.pickup_particles) p.active = 1;
-        if (c.free_slot >= 0) game.pickup_particles[c.free_slot].active = 0;
+            for (Particle& p : game.pickup_particles.slots) p.active = 1;
+        if (c.free_slot >= 0) game.pickup_particles.slots[c.free_slot].active = 0;
         const int before = active_sparkles();
-        game.pickup_particle_next = c.next;
+        game.pickup_particles.next = c.next;
         game.xp = 0;
         pool_clear(&game.diamond_pool);
         add_diamond({0, 0.5f, 0});
         diamonds_step();
         EXPECT_EQ(active_sparkles() - before, c.emitted) << c.name;
-        EXPECT_EQ(game.pickup_particle_next, c.next_after) << c.name;
+        EXPECT_EQ(game.pickup_particles.next, c.next_after) << c.name;
     }
 }
 
 TEST_F(PickupsTest, SparklesSlowDownShrinkAndFadeWithoutGravity) {
-    PickupParticle& p = game.pickup_particles[3];
+    Particle& p = game.pickup_particles.slots[3];
     p.active = 1;
     p.duration = 1.0f;
     p.size = p.start_size = 1.0f;
@@ -289,7 +289,7 @@ TEST_F(PickupsTest, SparklesSlowDownShrinkAndFadeWithoutGravity) {
     p.position = {0.0f, 0.1f, 0.0f};
     p.velocity = p.start_velocity = {2.0f, -2.0f, 0.0f};
     p.rotation_speed = 100.0f;
-    game.pickup_particles_active = 1;
+    game.pickup_particles.active = 1;
 
     pickup_particles_step(0.5f);  // k 0.5
     EXPECT_NEAR(p.size, 0.875f, 1e-6);
@@ -309,7 +309,7 @@ TEST_F(PickupsTest, SparklesSlowDownShrinkAndFadeWithoutGravity) {
     EXPECT_EQ(p.alpha, 0.0f);
     pickup_particles_step(0.01f);
     EXPECT_FALSE(p.active);
-    EXPECT_FALSE(game.pickup_particles_active);
+    EXPECT_FALSE(game.pickup_particles.active);
 }
 
 // ------------------------------------------------------------------- bombs
@@ -508,7 +508,7 @@ TEST_F(PickupsTest, HealSparklesRiseAboveTheHeal) {
     add_heal({-0.5f, 0.5f, 0.5f});
     heals_step();
     ASSERT_EQ(active_sparkles(), 5);
-    const PickupParticle& p = game.pickup_particles[0];
+    const Particle& p = game.pickup_particles.slots[0];
     EXPECT_FLOAT_EQ(p.position.x, -0.5f);
     EXPECT_FLOAT_EQ(p.position.y, 0.75f);
     EXPECT_FLOAT_EQ(p.position.z, 0.5f);

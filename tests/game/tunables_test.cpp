@@ -474,11 +474,11 @@ std::string world_fault(float last_run_time, bool full) {
     }
     if (!finite(g.bomb_area.appear_timer) || !finite(g.bomb_area.disappear_timer))
         return "bomb area";
-    if (g.hit_particles_live > HIT_PARTICLE_CAPACITY) return "hit particle count";
-    for (const HitParticle& p : g.hit_particles)
+    if (g.hit_particles.live > HIT_PARTICLE_CAPACITY) return "hit particle count";
+    for (const Particle& p : g.hit_particles.slots)
         if (p.active && (!finite(p.position) || !finite(p.size) || !finite(p.alpha)))
             return "hit particle";
-    for (const PickupParticle& p : g.pickup_particles)
+    for (const Particle& p : g.pickup_particles.slots)
         if (p.active && (!finite(p.position) || !finite(p.size) || !finite(p.alpha)))
             return "sparkle";
     for (uint32_t i = 0; i < g.water_vertex_count * 3; i++)

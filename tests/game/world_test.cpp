@@ -147,7 +147,7 @@ TEST_F(WorldTest, ResetRunReturnsToTheLobby) {
     game.game_over = game.death_done = game.game_over_ready = 1;
     game.player_pos = {5, 0.5f, 5};
     game.run_time = 42;
-    game.hit_particles[3].active = 1;
+    game.hit_particles.slots[3].active = 1;
     pool_new<Enemy>(&game.enemy_pool);
     pool_new<Bullet>(&game.bullet_pool);
 
@@ -165,8 +165,8 @@ TEST_F(WorldTest, ResetRunReturnsToTheLobby) {
     EXPECT_FLOAT_EQ(game.hull_angle, -90);
     EXPECT_FLOAT_EQ(game.player_hp, 100);
     EXPECT_FLOAT_EQ(game.heal_spawn_timer, 30);
-    EXPECT_EQ(game.run_time, 42);               // kept
-    EXPECT_TRUE(game.hit_particles[3].active);  // particles are not cleared
+    EXPECT_EQ(game.run_time, 42);                     // kept
+    EXPECT_TRUE(game.hit_particles.slots[3].active);  // particles are not cleared
     EXPECT_EQ(game.best_score, 1234u);
     EXPECT_EQ(texts[GameText::score], "Score: 0");
     EXPECT_EQ(texts[GameText::level], "Level 1");

@@ -41,7 +41,7 @@ void crowd_the_world(const Crowd& crowd) {
         b->owner = uint8_t(i % 2 ? 0 : 3 + i % 3);
     }
     if (!crowd.particles) return finish_level_up(crowd);
-    for (HitParticle& p : g.hit_particles) {
+    for (Particle& p : g.hit_particles.slots) {
         p.active = 1;
         p.duration = 1e6f;
         p.position = {g.player_pos.x - 5 + 10 * rng_float(), 0.5f,
@@ -50,15 +50,16 @@ void crowd_the_world(const Crowd& crowd) {
         p.alpha = 255;
         p.color = {255, 200, 80};
     }
-    g.hit_particles_active = 1;
-    g.hit_particles_live = HIT_PARTICLE_CAPACITY;
-    for (PickupParticle& p : g.pickup_particles) {
+    g.hit_particles.active = 1;
+    g.hit_particles.live = HIT_PARTICLE_CAPACITY;
+    for (Particle& p : g.pickup_particles.slots) {
         p.active = 1;
         p.duration = 1e6f;
         p.position = g.player_pos;
         p.size = 0.2f;
         p.alpha = 255;
     }
-    g.pickup_particles_active = 1;
+    g.pickup_particles.active = 1;
+    g.pickup_particles.live = PICKUP_PARTICLE_CAPACITY;
     finish_level_up(crowd);
 }
