@@ -18,7 +18,7 @@
 #include "game/tunables.h"
 #include "harness/crowd.h"
 #include "presentation/assets.h"
-#include "presentation/hooks.h"
+#include "presentation/game_hooks.h"
 #include "render/batch.h"
 #include "render/gl.h"
 

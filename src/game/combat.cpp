@@ -1,7 +1,7 @@
 // combat.cpp: bullets in flight and their hits, damage and kills of enemies,
 // the player's death, and the hit-particle ring.
 #include "game/combat.h"
-#include "game/particle_color.h"
+#include "game/particles.h"
 
 #include <algorithm>
 

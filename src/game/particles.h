@@ -1,7 +1,9 @@
-// particles.h: the particle record and the ring of them that hit sparks and
-// pickup sparkles each keep: a fixed array handed out by a walk from where
-// the last emission stopped, in which a live particle is never overwritten.
+// particles.h: the particle record, the colour ramp over its life, and the
+// ring of them that hit sparks and pickup sparkles each keep: a fixed array
+// handed out by a walk from where the last emission stopped, in which a live
+// particle is never overwritten.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/types.h"
@@ -24,6 +26,17 @@ struct Particle {
     float rotation;        // degrees
     float rotation_speed;  // degrees per second
 };
+
+// The colour at life fraction k: it reaches the end colour halfway through
+// the life (f = min(2k, 1)^2), each channel truncated to a byte.
+inline Rgb particle_color_at(Rgb start, Rgb end, float k) {
+    const float half = std::min(2.0f * k, 1.0f);
+    const float f = half * half;
+    auto blend = [f](uint8_t from, uint8_t to) {
+        return uint8_t(float(from) + (float(to) - float(from)) * f);
+    };
+    return {blend(start.r, end.r), blend(start.g, end.g), blend(start.b, end.b)};
+}
 
 template <int N>
 struct ParticleRing {

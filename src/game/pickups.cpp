@@ -1,7 +1,7 @@
 // pickups.cpp: diamonds (experience and the magnet pull), bombs and their
 // blast area, heals, magnets, the sparkle ring, and where new pickups land.
 #include "game/pickups.h"
-#include "game/particle_color.h"
+#include "game/particles.h"
 
 #include <algorithm>
 #include <cmath>

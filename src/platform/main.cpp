@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/paths.h"
 #include "platform/platform.h"
-#include "presentation/hooks.h"
+#include "presentation/game_hooks.h"
 
 int main(int argc, char** argv) {
     // Options are answered before anything opens a window.

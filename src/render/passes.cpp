@@ -65,7 +65,7 @@ void camera_box(float half, float near_z, float far_z, float w, float h) {
     ortho(-hw, hw, -hh, hh, near_z, far_z);
 }
 
-void scene_passes_run(const PassSetup& s, DrawSceneFn draw_scene) {
+void scene_passes_run(const PassSetup& s, DrawSceneFn draw) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
 
@@ -81,7 +81,7 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw_scene) {
     look_at(light_eye, s.camera_focus);
     upload_projection_matrix();
     light_matrix = projection_matrix;
-    if (draw_scene) draw_scene(ScenePass::shadow);
+    if (draw) draw(ScenePass::shadow);
 
     // Colour pass from the camera.
     render_flush();
@@ -105,7 +105,7 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw_scene) {
         glUniformMatrix4fv(p->u_light_matrix, 1, GL_FALSE, light_matrix.m);
         glUniform1i(p->u_shadow_map, 1);
     }
-    if (draw_scene) draw_scene(ScenePass::color);
+    if (draw) draw(ScenePass::color);
 
     render_flush();
     glDisable(GL_DEPTH_TEST);

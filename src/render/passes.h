@@ -43,7 +43,7 @@ void shadow_map_destroy();
 
 // Runs both passes with the given scene routine and leaves the state ready
 // for 2D drawing (program_2d current, 2D projection uploaded).
-void scene_passes_run(const PassSetup& setup, DrawSceneFn draw_scene);
+void scene_passes_run(const PassSetup& setup, DrawSceneFn draw);
 
 // The camera box for a screen of w x h: ortho with half width/height from R.
 void camera_box(float half, float near_z, float far_z, float w, float h);

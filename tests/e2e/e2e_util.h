@@ -18,7 +18,7 @@
 #include "harness/reference.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
-#include "presentation/hooks.h"
+#include "presentation/game_hooks.h"
 
 constexpr float E2E_DT = 1.0f / 30.0f;
 

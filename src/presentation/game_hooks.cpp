@@ -1,5 +1,5 @@
-// hooks.cpp: the game's AppHooks table.
-#include "presentation/hooks.h"
+// game_hooks.cpp: the game's AppHooks table.
+#include "presentation/game_hooks.h"
 
 #include "engine/engine.h"
 #include "game/flow.h"

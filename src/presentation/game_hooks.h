@@ -1,4 +1,4 @@
-// hooks.h: the game's AppHooks table.
+// game_hooks.h: the game's AppHooks table.
 #pragma once
 #include "engine/hooks.h"
 
