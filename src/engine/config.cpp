@@ -147,11 +147,12 @@ enum class Read : uint8_t {
     none,  // no number at all: nothing is stored
 };
 
-// An integer; strtol saturates instead of overflowing, and the caller reports
+// An integer, 64 bits wherever the program runs (a browser's long has
+// 32); strtoll saturates instead of overflowing, and the caller reports
 // what does not fit its target.
-Read read_int(const char* s, long* out) {
+Read read_int(const char* s, int64_t* out) {
     char* end;
-    long v = strtol(s, &end, 10);
+    int64_t v = strtoll(s, &end, 10);
     if (end == s) return Read::none;
     *out = v;
     return only_blanks(end) ? Read::ok : Read::junk;
@@ -192,20 +193,20 @@ int for_each_piece(const char* value, Fn fn) {
 // A whole-number value for a target of `bits` bits: reads it, reports junk
 // and values that do not fit (they keep their low bits, as atoi's result
 // narrowed would). False when there is no number at all.
-bool int_value(const ConfigVar& v, const char* value, int bits, long* out) {
-    long n = 0;
+bool int_value(const ConfigVar& v, const char* value, int bits, int64_t* out) {
+    int64_t n = 0;
     Read r = read_int(value, &n);
     if (r == Read::none) {
         report("%s: \"%s\" is not a number; the value is left as it was", v.name, value);
         return false;
     }
-    const long lo = bits == 32 ? long(INT32_MIN) : -(1L << (bits - 1));
-    const long hi = bits == 32 ? long(UINT32_MAX) : (1L << bits) - 1;
+    const int64_t lo = bits == 32 ? int64_t(INT32_MIN) : -(int64_t(1) << (bits - 1));
+    const int64_t hi = bits == 32 ? int64_t(UINT32_MAX) : (int64_t(1) << bits) - 1;
     if (r == Read::junk)
-        report("%s: \"%s\" is not a number; read as %ld", v.name, value, n);
+        report("%s: \"%s\" is not a number; read as %lld", v.name, value, (long long)n);
     else if (n < lo || n > hi)
-        report("%s: %ld does not fit %d bits; only its low %d bits are kept", v.name, n, bits,
-               bits);
+        report("%s: %lld does not fit %d bits; only its low %d bits are kept", v.name, (long long)n,
+               bits, bits);
     *out = n;
     return true;
 }
@@ -219,12 +220,12 @@ int list_value(const ConfigVar& v, const char* value, int limit, int expected, b
     int bad = -1;
     char bad_piece[CONFIG_TEXT_SIZE] = "";
     bool bad_is_none = false, out_of_byte = false;
-    long bad_byte = 0;
+    int64_t bad_byte = 0;
     int n = for_each_piece(value, [&](int i, const char* piece) {
         if (i >= limit) return;
         Read r;
         float f = 0.0f;
-        long k = 0;
+        int64_t k = 0;
         if (bytes) {
             r = read_int(piece, &k);
             f = float(k);
@@ -246,7 +247,8 @@ int list_value(const ConfigVar& v, const char* value, int limit, int expected, b
         report("%s: element %d \"%s\" is not a number; %s", v.name, bad + 1, bad_piece,
                bad_is_none ? "that element is left as it was" : "its leading number is used");
     else if (out_of_byte)
-        report("%s: %ld is not within 0 to 255; only its low 8 bits are kept", v.name, bad_byte);
+        report("%s: %lld is not within 0 to 255; only its low 8 bits are kept", v.name,
+               (long long)bad_byte);
     else if (n > limit && expected > 0)
         report("%s: %d numbers given, %d expected; the extra ones are ignored", v.name, n, limit);
     else if (n > limit)
@@ -260,7 +262,7 @@ int list_value(const ConfigVar& v, const char* value, int limit, int expected, b
 // Returns false when nothing could be stored.
 bool store_value(const ConfigVar& v, const char* value) {
     uint8_t f = v.type_flags;
-    long n = 0;
+    int64_t n = 0;
     if (f & CONFIG_INT8) {
         if (!int_value(v, value, 8, &n)) return false;
         *(uint8_t*)v.target = (uint8_t)n;
@@ -292,11 +294,12 @@ bool store_value(const ConfigVar& v, const char* value) {
     } else if (f & (CONFIG_VEC2 | CONFIG_VEC3)) {
         float* out = (float*)v.target;
         int size = (f & CONFIG_VEC2) ? 2 : 3;
-        list_value(v, value, size, size, false, [&](int i, float x, long) { out[i] = x; });
+        list_value(v, value, size, size, false, [&](int i, float x, int64_t) { out[i] = x; });
     } else if (v.type_flags2 & (CONFIG2_RGB | CONFIG2_RGBA)) {
         uint8_t* out = (uint8_t*)v.target;
         int size = (v.type_flags2 & CONFIG2_RGB) ? 3 : 4;
-        list_value(v, value, size, size, true, [&](int i, float, long k) { out[i] = (uint8_t)k; });
+        list_value(v, value, size, size, true,
+                   [&](int i, float, int64_t k) { out[i] = (uint8_t)k; });
     } else if (v.type_flags2 & (CONFIG2_BYTE_ARRAY | CONFIG2_FLOAT_ARRAY)) {
         // Without a capacity the loader cannot know how much the target holds.
         if (v.capacity == 0) {
@@ -306,12 +309,12 @@ bool store_value(const ConfigVar& v, const char* value) {
         if (v.type_flags2 & CONFIG2_BYTE_ARRAY) {
             uint8_t* out = (uint8_t*)v.target;
             int count = list_value(v, value, v.capacity, 0, true,
-                                   [&](int i, float, long k) { out[i] = (uint8_t)k; });
+                                   [&](int i, float, int64_t k) { out[i] = (uint8_t)k; });
             if (v.count_target) *(uint8_t*)v.count_target = (uint8_t)count;
         } else {
             float* out = (float*)v.target;
             int count = list_value(v, value, v.capacity, 0, false,
-                                   [&](int i, float x, long) { out[i] = x; });
+                                   [&](int i, float x, int64_t) { out[i] = x; });
             if (v.count_target) *(float*)v.count_target = (float)count;
         }
     } else {

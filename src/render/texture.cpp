@@ -99,12 +99,24 @@ void texture_upload(Texture* t, const uint8_t* pixels, int w, int h, TexelFormat
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     if (coverage) {
-        // Samples read (1, 1, 1, coverage): text takes the colour set with set_color.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        // Samples read (1, 1, 1, coverage): text takes the colour set with
+        // set_color. Luminance-alpha texels give that in OpenGL ES 3.0 and
+        // WebGL 2 alike (WebGL has no texture swizzle).
+        const size_t count = size_t(w) * size_t(h);
+        uint8_t* texels = static_cast<uint8_t*>(malloc(count * 2));
+        if (!texels) {
+            say("image: no memory for a %dx%d text atlas\n", w, h);
+            return;
+        }
+        for (size_t i = 0; i < count; i++) {
+            texels[2 * i] = 255;
+            texels[2 * i + 1] = pixels[i];
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA,
+                     GL_UNSIGNED_BYTE, texels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        free(texels);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
