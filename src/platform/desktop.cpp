@@ -103,6 +103,7 @@ bool open_desktop() {
     engine.scaled = xscale != 1.0f;
 
     input_install(platform_window);
+    glfwSetWindowContentScaleCallback(platform_window, input_on_content_scale);
     // Made windowed first, so Alt+Enter later returns to this window's size.
     if (engine_start_fullscreen) input_toggle_fullscreen(platform_window);
     glfwSwapInterval(1);

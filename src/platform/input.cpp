@@ -1,4 +1,4 @@
-// input.cpp: window callbacks, the gamepad poll and the fullscreen toggle.
+// input.cpp: window callbacks and the gamepad poll, as every platform shares them.
 #include "platform/input.h"
 
 #include <GLFW/glfw3.h>
@@ -13,29 +13,7 @@
 #include "engine/say.h"
 #include "render/renderer.h"
 
-// The pad mapping numbers buttons, axes and slots as the window library does.
-static_assert(GAMEPAD_SLOT_COUNT == GLFW_JOYSTICK_LAST + 1);
-static_assert(GAMEPAD_BUTTON_COUNT == GLFW_GAMEPAD_BUTTON_LAST + 1);
-static_assert(GAMEPAD_AXIS_COUNT == GLFW_GAMEPAD_AXIS_LAST + 1);
-static_assert(GAMEPAD_BUTTON_A == GLFW_GAMEPAD_BUTTON_A);
-static_assert(GAMEPAD_BUTTON_B == GLFW_GAMEPAD_BUTTON_B);
-static_assert(GAMEPAD_BUTTON_X == GLFW_GAMEPAD_BUTTON_X);
-static_assert(GAMEPAD_BUTTON_Y == GLFW_GAMEPAD_BUTTON_Y);
-static_assert(GAMEPAD_BUTTON_BACK == GLFW_GAMEPAD_BUTTON_BACK &&
-              GAMEPAD_BUTTON_START == GLFW_GAMEPAD_BUTTON_START);
-static_assert(GAMEPAD_BUTTON_DPAD_UP == GLFW_GAMEPAD_BUTTON_DPAD_UP &&
-              GAMEPAD_BUTTON_DPAD_RIGHT == GLFW_GAMEPAD_BUTTON_DPAD_RIGHT &&
-              GAMEPAD_BUTTON_DPAD_DOWN == GLFW_GAMEPAD_BUTTON_DPAD_DOWN &&
-              GAMEPAD_BUTTON_DPAD_LEFT == GLFW_GAMEPAD_BUTTON_DPAD_LEFT);
-static_assert(GAMEPAD_AXIS_LEFT_X == GLFW_GAMEPAD_AXIS_LEFT_X &&
-              GAMEPAD_AXIS_LEFT_Y == GLFW_GAMEPAD_AXIS_LEFT_Y);
-
 namespace {
-
-struct WindowedGeometry {
-    int x, y, width, height;  // saved when going fullscreen
-};
-WindowedGeometry saved_geometry;
 
 CursorQuery cursor_query = glfwGetCursorPos;
 
@@ -48,18 +26,7 @@ struct PadTracker {
 };
 PadTracker pad = {-1, "", {}, false};
 
-bool read_window_gamepad(int slot, GamepadState* state, const char** name) {
-    const int jid = GLFW_JOYSTICK_1 + slot;
-    GLFWgamepadstate s;
-    if (!glfwJoystickIsGamepad(jid) || !glfwGetGamepadState(jid, &s)) return false;
-    memcpy(state->buttons, s.buttons, sizeof state->buttons);
-    memcpy(state->axes, s.axes, sizeof state->axes);
-    const char* n = glfwGetGamepadName(jid);
-    *name = n && *n ? n : "unnamed pad";
-    return true;
-}
-
-GamepadReader gamepad_reader = read_window_gamepad;
+GamepadReader gamepad_reader = input_read_platform_gamepad;
 
 void forget_pad() { pad = {-1, "", {}, false}; }
 
@@ -87,7 +54,7 @@ void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
 }  // namespace
 
 void input_set_gamepad_reader(GamepadReader reader) {
-    gamepad_reader = reader ? reader : read_window_gamepad;
+    gamepad_reader = reader ? reader : input_read_platform_gamepad;
     forget_pad();
 }
 
@@ -119,23 +86,6 @@ void input_poll_gamepad(GLFWwindow* window) {
     }
 }
 
-void input_toggle_fullscreen(GLFWwindow* window) {
-    if (glfwGetWindowMonitor(window)) {
-        glfwSetWindowMonitor(window, nullptr, saved_geometry.x, saved_geometry.y,
-                             saved_geometry.width, saved_geometry.height, 0);
-    } else if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
-        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
-        if (mode) {
-            glfwGetWindowPos(window, &saved_geometry.x, &saved_geometry.y);
-            glfwGetWindowSize(window, &saved_geometry.width, &saved_geometry.height);
-            glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height,
-                                 mode->refreshRate);
-        }
-    }
-    // A mode change may reset the swap interval.
-    glfwSwapInterval(1);
-}
-
 namespace {
 
 // Window coordinates -> logical units: scale to framebuffer pixels, then
@@ -160,7 +110,6 @@ void input_install(GLFWwindow* window) {
     glfwSetCursorPosCallback(window, input_on_cursor_pos);
     glfwSetMouseButtonCallback(window, input_on_mouse_button);
     glfwSetFramebufferSizeCallback(window, input_on_framebuffer_size);
-    glfwSetWindowContentScaleCallback(window, input_on_content_scale);
     // A new window starts with no pad in use: one already plugged in is
     // picked up (and announced) by the first poll.
     forget_pad();

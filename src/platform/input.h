@@ -1,11 +1,15 @@
-// input.h: the desktop window's callbacks: keys to KeyCodes, the engine's own keys
+// input.h: the window's callbacks: keys to KeyCodes, the engine's own keys
 // (Q quit, P pause, Alt+Enter fullscreen), pointer events in logical units,
 // and keeping the viewport and logical size in step with the framebuffer.
+// input.cpp is shared by every platform; the functions marked "per platform"
+// are defined by each (desktop_input.cpp, web.cpp).
 #pragma once
 
 struct GLFWwindow;
+struct GamepadState;
 
-// Installs every callback below on the window.
+// Installs every callback below on the window (the content-scale one is the
+// desktop's own, installed by desktop.cpp).
 void input_install(GLFWwindow* window);
 
 // The callbacks themselves; a test harness calls them to feed scripted input
@@ -32,18 +36,21 @@ void input_set_cursor_query(CursorQuery query);
 // a pad pulled out releases whatever it held and centres its stick.
 void input_poll_gamepad(GLFWwindow* window);
 
-// Where the poll reads pads from: the window library by default. A reader
+// Per platform: the platform's own pad reader (the window library's gamepads
+// on the desktop, the browser's on the web), with the contract below.
+bool input_read_platform_gamepad(int slot, GamepadState* state, const char** name);
+
+// Where the poll reads pads from: the platform's reader by default. A reader
 // fills *state and *name for the pad at `slot` (0 to GAMEPAD_SLOT_COUNT - 1)
 // and returns true, or returns false when no gamepad is there. A test
 // installs its own to script a pad; null restores the default. Either way
 // the pad in use is forgotten without delivering anything.
-struct GamepadState;
 constexpr int GAMEPAD_SLOT_COUNT = 16;
 using GamepadReader = bool (*)(int slot, GamepadState* state, const char** name);
 void input_set_gamepad_reader(GamepadReader reader);
 
-// Switches between windowed and fullscreen on the primary monitor, as
-// Alt+Enter does.
+// Per platform: switches between windowed and fullscreen (on the desktop's
+// primary monitor; the browser is asked for it), as Alt+Enter does.
 void input_toggle_fullscreen(GLFWwindow* window);
 
 // Recomputes the viewport and screen_w / screen_h from a framebuffer size.
