@@ -19,6 +19,8 @@ float content_scale = 1.0f;
 EngineState engine;
 uint32_t engine_start_seed;
 const char* engine_start_save_dir;
+const char* engine_start_data_dir;
+bool engine_start_sound_on_gesture;
 bool engine_start_fullscreen;
 int32_t engine_start_msaa_samples = MSAA_FROM_CONFIG;
 
@@ -64,7 +66,9 @@ void engine_drop_hooks() {
 
 bool engine_enter_data_dir() {
     char dir[PATH_BUFFER_SIZE];
-    if (!program_dir(dir, sizeof dir))
+    if (engine_start_data_dir)
+        format_into(dir, sizeof dir, "%s", engine_start_data_dir);
+    else if (!program_dir(dir, sizeof dir))
         say("engine: cannot find the program's directory; looking from %s\n", dir);
     DataDirSearch search;
     data_dir_search(dir, &search);

@@ -77,6 +77,18 @@ extern uint32_t engine_start_seed;
 // touches a player's saved files); null (the default) chooses.
 extern const char* engine_start_save_dir;
 
+// Where the data lies for the next start, looked for there as in the
+// program's own directory; null (the default) looks beside the program. A
+// platform with no program file (the browser) names its data package's
+// folder.
+extern const char* engine_start_data_dir;
+
+// Sound may start only once the person has pressed a key, clicked or
+// touched (a browser's rule): the game opens the sound device at the hook
+// table's user_gesture in place of at init. False (the default) opens it at
+// init.
+extern bool engine_start_sound_on_gesture;
+
 // Start in fullscreen mode, as Alt+Enter would switch to (--fullscreen);
 // false (the default) starts in a window.
 extern bool engine_start_fullscreen;

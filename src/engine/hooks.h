@@ -12,7 +12,7 @@ struct AppHooks {
     void (*register_config)();                   // once, before "config.txt" is read
     void (*resize)();                            // logical size changed (after init)
     void (*pause)();                             // a host platform asks the game to pause
-    void (*spare8)();                            // unused
+    void (*user_gesture)();                      // first key, click or touch (sound may start)
     void (*request_interlude)();                 // the game asks the platform for an interlude
     void (*gamepad_stick)(Vec2 stick);           // pad in use: left stick each frame, y down
     void (*key_down)(KeyCode code, int mods);    // press not consumed by the engine

@@ -102,6 +102,8 @@ SaveDirChoice save_nowhere(const char* path, const char* why) {
 
 }  // namespace
 
+void (*save_dir_after_write)();
+
 bool program_dir(char* out, uint16_t capacity) {
     if (capacity == 0) return false;
     char path[PATH_BUFFER_SIZE];

@@ -98,5 +98,10 @@ bool save_dir_file(const char* name);
 // rest of the run.
 bool save_dir_prepare();
 
+// Called after each saved file is complete and in place; null (the default)
+// on the desktop. A platform whose save directory lives in memory (the
+// browser) copies it to lasting storage here.
+extern void (*save_dir_after_write)();
+
 // The save directory in use ("." until one is chosen).
 const char* save_dir_path();

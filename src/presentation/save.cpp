@@ -112,6 +112,7 @@ bool save_write_file(const char* name, const void* data, uint32_t size) {
         say("save: cannot flush %s to the disk: %s\n", dir, strerror(errno));
         return false;
     }
+    if (save_dir_after_write) save_dir_after_write();
     return true;
 }
 

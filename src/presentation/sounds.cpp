@@ -58,8 +58,19 @@ float sound_time_scale(const GameState& g, float dt) {
     return g.world_dt / dt;
 }
 
+namespace {
+bool sound_opened;
+}  // namespace
+
 void sounds_init() {
     game_events_clear();
+    sound_opened = false;
+    if (!engine_start_sound_on_gesture) sounds_open();
+}
+
+void sounds_open() {
+    if (sound_opened) return;
+    sound_opened = true;
     audio_init(float(engine.sound_volume) / float(SOUND_VOLUME_MAX), save_load_muted());
 }
 

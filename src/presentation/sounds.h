@@ -16,9 +16,14 @@ SoundId sound_for_event(GameEvent kind, uint8_t detail);
 // the lobby or for a frame of no time).
 float sound_time_scale(const GameState& g, float dt);
 
-// After game_init: opens the device, loads the sounds, sets the volume from
-// [main] sound_volume and the mute from the saved "settings".
+// After game_init: opens the device (sounds_open) unless the platform lets
+// sound start only from a gesture (engine_start_sound_on_gesture).
 void sounds_init();
+
+// Opens the device, loads the sounds, sets the volume from [main]
+// sound_volume and the mute from the saved "settings"; once per start, later
+// calls do nothing. The hook table's user_gesture.
+void sounds_open();
 void sounds_shutdown();
 
 // After game_update: pause or resume, this frame's events, time scale, then

@@ -50,7 +50,7 @@ const AppHooks RECORDING_HOOKS = {
         },
     .resize = [] { rec.calls.push_back("resize"); },
     .pause = nullptr,
-    .spare8 = nullptr,
+    .user_gesture = nullptr,
     .request_interlude = nullptr,
     .gamepad_stick = nullptr,
     .key_down = [](KeyCode c, int) { rec.key_downs.push_back(c); },

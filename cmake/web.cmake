@@ -1,0 +1,30 @@
+# The browser program: torvane.js and torvane.wasm, the data package
+# torvane.data (data/ unpacked at /torvane), and the page of web/ beside them,
+# all in TORVANE_WEB_OUT (tools/web.sh: build-web/).
+
+set(TORVANE_WEB_OUT ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and its files go")
+
+add_executable(torvane src/platform/web_main.cpp)
+target_compile_options(torvane PRIVATE ${TORVANE_WARNINGS})
+target_link_libraries(torvane PRIVATE torvane_platform torvane_presentation)
+set_target_properties(torvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TORVANE_WEB_OUT})
+target_link_options(torvane PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sFORCE_FILESYSTEM=1
+  -lidbfs.js
+  --preload-file ${CMAKE_SOURCE_DIR}/data@/torvane
+  "-sEXPORTED_FUNCTIONS=['_main','_web_game_status','_web_frame_count']"
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS']")
+# The data package is rebuilt when any file of data/ changes.
+file(GLOB_RECURSE TORVANE_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS ${TORVANE_DATA_FILES})
+
+# The page, its manifest and service worker, and the icon.
+file(GLOB TORVANE_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+add_custom_target(torvane_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVANE_WEB_OUT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${TORVANE_PAGE_FILES} ${TORVANE_WEB_OUT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/icons/torvane.png
+          ${TORVANE_WEB_OUT}/icon.png
+  COMMENT "Copying the page beside the program")

@@ -1,0 +1,395 @@
+// web.cpp: the program in a browser (Emscripten): a canvas with a WebGL 2
+// context through the window library, the browser's own pointer, touch,
+// visibility and gamepad events, the save folder kept in IndexedDB, and the
+// frame loop driven by the browser's animation frames.
+//
+// The page (web/index.html) holds the canvas "#canvas" and the functions
+// torvane_page_* that show messages over it.
+#include "platform/platform.h"
+
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/gamepad.h"
+#include "engine/paths.h"
+#include "engine/say.h"
+#include "platform/frame.h"
+#include "platform/input.h"
+#include "render/renderer.h"
+
+GLFWwindow* platform_window;
+
+namespace {
+
+constexpr const char* CANVAS = "#canvas";
+constexpr const char* DATA_DIR = "/torvane";  // where the data package is unpacked
+constexpr const char* SAVE_DIR = "/saves";    // kept in IndexedDB
+constexpr float PORTRAIT_LOGICAL_WIDTH = WINDOW_WIDTH;
+
+// The canvas as last fitted to its place on the page.
+struct CanvasFit {
+    int pixel_w, pixel_h;  // drawing buffer, device pixels
+    double css_w;          // its width on the page, CSS pixels
+    double ratio;          // device pixels per CSS pixel
+    float pointer_scale;   // CSS pixels -> logical units
+};
+
+struct WebState {
+    const AppHooks* hooks;
+    CanvasFit fit;
+    long steering_touch;  // identifier of the finger that acts as the mouse; -1: none
+    bool gesture_seen;    // the user_gesture hook was called
+    bool running;         // between a good start and the end of the loop
+    uint32_t frames;      // frames drawn since start-up
+};
+WebState web = {nullptr, {}, -1, false, false, 0};
+
+// ---- the page --------------------------------------------------------------
+
+EM_JS(void, page_show_problem, (const char* text), {
+    var message = UTF8ToString(text);
+    if (typeof torvane_page_problem == = "function")
+        torvane_page_problem(message);
+    else
+        console.error(message);
+});
+
+EM_JS(void, page_game_ready, (), {
+    if (typeof torvane_page_ready == = "function") torvane_page_ready();
+});
+
+EM_JS(void, page_game_closed, (), {
+    if (typeof torvane_page_closed == = "function") torvane_page_closed();
+});
+
+// A configuration given by the page (Module.configText, as tests give a
+// short one) replaces the data package's config.txt before it is read.
+EM_JS(void, page_apply_config, (const char* path), {
+    if (typeof Module.configText == = "string") FS.writeFile(UTF8ToString(path), Module.configText);
+});
+
+// The window library turns a touch into a left-button press at the last
+// mouse position; touches are read here instead.
+// A seed given by the page (Module.seed, as tests give one to draw the same
+// ground as the desktop's reference pictures); 0 seeds from the clock.
+EM_JS(uint32_t, page_seed, (),
+      { return typeof Module.seed == = "number" ? Module.seed >>> 0 : 0; });
+
+EM_JS(void, page_drop_window_touch, (), {
+    var canvas = Module.canvas;
+    canvas.removeEventListener("touchmove", GLFW.onMousemove, true);
+    canvas.removeEventListener("touchstart", GLFW.onMouseButtonDown, true);
+    canvas.removeEventListener("touchcancel", GLFW.onMouseButtonUp, true);
+    canvas.removeEventListener("touchend", GLFW.onMouseButtonUp, true);
+});
+
+EM_JS(void, page_toggle_fullscreen, (), {
+    if (typeof torvane_page_toggle_fullscreen == = "function") torvane_page_toggle_fullscreen();
+});
+
+// ---- saves in IndexedDB ----------------------------------------------------
+
+// Mounts the save folder over IndexedDB and loads what earlier visits saved,
+// then calls web_start. A browser without IndexedDB (some private windows)
+// still plays; its saves last until the page is closed.
+EM_JS(void, saves_mount_then_start, (const char* dir), {
+    var path = UTF8ToString(dir);
+    FS.mkdir(path);
+    FS.mount(IDBFS, {}, path);
+    FS.chmod(path, 448);  // 0700: saves refuse a folder others may write in
+    FS.syncfs(
+        true, function(err) {
+            if (err)
+                console.warn("saves: cannot read the browser's storage (" + err +
+                             "); nothing will be kept");
+            _web_start();
+        });
+});
+
+// Copies to IndexedDB each saved file that is newer than the stored one.
+// Nothing stored is ever removed and an older file never replaces a newer
+// one, so two tabs of the game each keep the later save whole.
+EM_JS(void, saves_store, (const char* dir), {
+    var mount;
+    try {
+        mount = FS.lookupPath(UTF8ToString(dir)).node.mount;
+    } catch (e) {
+        return;
+    }
+    var fail = function(err) {
+        console.warn("saves: cannot keep the save in the browser's storage (" + err + ")");
+    };
+    IDBFS.getLocalSet(
+        mount, function(err, local) {
+            if (err) return fail(err);
+            IDBFS.getRemoteSet(
+                mount, function(err, remote) {
+                    if (err) return fail(err);
+                    var newer = Object.keys(local.entries).filter(function(path) {
+                        var stored = remote.entries[path];
+                        return !stored ||
+                               local.entries[path].timestamp.getTime() > stored.timestamp.getTime();
+                    });
+                    if (!newer.length) return;
+                    var transaction = remote.db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+                    var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+                    transaction.onerror = function(e) {
+                        fail(e.target.error);
+                        e.preventDefault();
+                    };
+                    newer.sort().forEach(function(path) {
+                        IDBFS.loadLocalEntry(
+                            path, function(err, entry) {
+                                if (err) return fail(err);
+                                IDBFS.storeRemoteEntry(store, path, entry, function(){});
+                            });
+                    });
+                });
+        });
+});
+
+void store_saves() { saves_store(SAVE_DIR); }
+
+// ---- the canvas ------------------------------------------------------------
+
+// Fits the drawing buffer to the canvas's place on the page at the device
+// pixel ratio, and sets the logical size: 540 wide in portrait, the page's
+// own size (as a desktop window's) in landscape.
+void fit_canvas() {
+    double css_w = 0, css_h = 0;
+    emscripten_get_element_css_size(CANVAS, &css_w, &css_h);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int pixel_w = std::max(1, int(std::lround(css_w * ratio)));
+    const int pixel_h = std::max(1, int(std::lround(css_h * ratio)));
+    if (pixel_w == web.fit.pixel_w && pixel_h == web.fit.pixel_h && ratio == web.fit.ratio) return;
+
+    emscripten_set_canvas_element_size(CANVAS, pixel_w, pixel_h);
+    content_scale = pixel_h >= pixel_w ? float(pixel_w) / PORTRAIT_LOGICAL_WIDTH : float(ratio);
+    engine.scaled = content_scale != 1.0f;
+    web.fit = {pixel_w, pixel_h, css_w, ratio,
+               css_w > 0 ? float(pixel_w / css_w) / content_scale : 1.0f};
+    input_on_framebuffer_size(platform_window, pixel_w, pixel_h);
+}
+
+Vec2 logical(double css_x, double css_y) {
+    return {float(css_x) * web.fit.pointer_scale, float(css_y) * web.fit.pointer_scale};
+}
+
+// ---- input -----------------------------------------------------------------
+
+// Sound may start from here on: the browser has seen a person's gesture.
+void note_gesture() {
+    if (web.gesture_seen || !web.running) return;
+    web.gesture_seen = true;
+    if (web.hooks->user_gesture) web.hooks->user_gesture();
+}
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action == GLFW_PRESS) note_gesture();
+    input_on_key(window, key, scancode, action, mods);
+}
+
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (!web.running) return EM_FALSE;
+    const Vec2 pos = logical(e->targetX, e->targetY);
+    const AppHooks* hooks = web.hooks;
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        if (hooks->mouse_move) hooks->mouse_move(pos);
+        return EM_FALSE;
+    }
+    if (e->button != 0 && e->button != 2) return EM_FALSE;
+    const bool is_left = e->button == 0;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        note_gesture();
+        if (hooks->mouse_down) hooks->mouse_down(pos, is_left);
+    } else if (hooks->mouse_up) {
+        hooks->mouse_up(pos, is_left);
+    }
+    return EM_TRUE;
+}
+
+// One finger acts as the mouse's left button: the first to touch down while
+// none does; the others are ignored until it lifts, so a second finger never
+// breaks the steering of the first.
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
+    if (!web.running) return EM_TRUE;
+    const AppHooks* hooks = web.hooks;
+    for (int i = 0; i < e->numTouches; i++) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const Vec2 pos = logical(t.targetX, t.targetY);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (web.steering_touch >= 0) continue;
+            web.steering_touch = t.identifier;
+            if (hooks->mouse_move) hooks->mouse_move(pos);
+            if (hooks->mouse_down) hooks->mouse_down(pos, true);
+        } else if (t.identifier == web.steering_touch) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                if (hooks->mouse_move) hooks->mouse_move(pos);
+                continue;
+            }
+            web.steering_touch = -1;
+            // A lifted finger is a gesture for the browser (a touch down is not).
+            if (type == EMSCRIPTEN_EVENT_TOUCHEND) note_gesture();
+            if (hooks->mouse_move) hooks->mouse_move(pos);
+            if (hooks->mouse_up) hooks->mouse_up(pos, true);
+        }
+    }
+    return EM_TRUE;  // no emulated mouse events, no scrolling or zooming
+}
+
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (web.running && e->hidden && web.hooks->pause) web.hooks->pause();
+    return EM_FALSE;
+}
+
+void install_events() {
+    glfwSetKeyCallback(platform_window, on_key);
+    page_drop_window_touch();
+    emscripten_set_mousedown_callback(CANVAS, nullptr, EM_TRUE, on_mouse);
+    emscripten_set_mouseup_callback(CANVAS, nullptr, EM_TRUE, on_mouse);
+    emscripten_set_mousemove_callback(CANVAS, nullptr, EM_TRUE, on_mouse);
+    emscripten_set_touchstart_callback(CANVAS, nullptr, EM_TRUE, on_touch);
+    emscripten_set_touchmove_callback(CANVAS, nullptr, EM_TRUE, on_touch);
+    emscripten_set_touchend_callback(CANVAS, nullptr, EM_TRUE, on_touch);
+    emscripten_set_touchcancel_callback(CANVAS, nullptr, EM_TRUE, on_touch);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, on_visibility);
+}
+
+// ---- the context -----------------------------------------------------------
+
+void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
+
+// The canvas's WebGL 2 context, made once: its samples are fixed when it is
+// made. Automatic anti-aliasing is on, the browser's GPU doing the work.
+bool open_canvas() {
+    if (!glfwInit()) {
+        page_show_problem("The game could not start its window.");
+        return false;
+    }
+    const int32_t asked = engine_msaa_asked();
+    glfwWindowHint(GLFW_SAMPLES, asked == MSAA_AUTO ? MSAA_HARDWARE_SAMPLES : asked);
+    platform_window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE, nullptr, nullptr);
+    if (!platform_window) {
+        page_show_problem("This browser cannot show WebGL 2, which the game needs.");
+        glfwTerminate();
+        return false;
+    }
+    glfwMakeContextCurrent(platform_window);
+    if (!renderer_load_gl(gl_proc)) {
+        page_show_problem("This browser's WebGL 2 lacks what the game needs.");
+        glfwTerminate();
+        platform_window = nullptr;
+        return false;
+    }
+    engine.msaa_samples_used = renderer_samples();
+    install_events();
+    fit_canvas();
+    return true;
+}
+
+void stop() {
+    web.running = false;
+    emscripten_cancel_main_loop();
+    frame_stop();
+    glfwTerminate();
+    platform_window = nullptr;
+    page_game_closed();
+}
+
+void web_frame() {
+    if (!web.running) return;
+    if (engine.quit_requested) {
+        stop();
+        return;
+    }
+    fit_canvas();
+    frame_clock(engine_time());
+    emscripten_sample_gamepad_data();
+    input_poll_gamepad(platform_window);
+    frame_run();
+    web.frames++;
+}
+
+}  // namespace
+
+// ---- per-platform input ----------------------------------------------------
+
+bool input_read_platform_gamepad(int slot, GamepadState* state, const char** name) {
+    // The browser's "standard" layout, in its numbering, for each of ours.
+    constexpr int BUTTON_OF[GAMEPAD_BUTTON_COUNT] = {0,  1,  2,  3,  4,  5,  8, 9,
+                                                     16, 10, 11, 12, 15, 13, 14};
+    if (slot >= emscripten_get_num_gamepads()) return false;
+    static EmscriptenGamepadEvent pad;
+    if (emscripten_get_gamepad_status(slot, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
+        return false;
+    if (strcmp(pad.mapping, "standard") != 0) return false;  // no known layout
+    for (int i = 0; i < GAMEPAD_BUTTON_COUNT; i++)
+        state->buttons[i] = BUTTON_OF[i] < pad.numButtons && pad.digitalButton[BUTTON_OF[i]];
+    for (int i = 0; i < GAMEPAD_AXIS_COUNT; i++) state->axes[i] = 0.0f;
+    for (int i = 0; i <= GAMEPAD_AXIS_RIGHT_Y && i < pad.numAxes; i++)
+        state->axes[i] = float(pad.axis[i]);
+    // Triggers are buttons 6 and 7 of the layout, 0..1; ours run -1..1.
+    if (pad.numButtons > 7) {
+        state->axes[GAMEPAD_AXIS_LEFT_TRIGGER] = float(pad.analogButton[6]) * 2.0f - 1.0f;
+        state->axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = float(pad.analogButton[7]) * 2.0f - 1.0f;
+    }
+    *name = pad.id[0] ? pad.id : "unnamed pad";
+    return true;
+}
+
+void input_toggle_fullscreen(GLFWwindow*) { page_toggle_fullscreen(); }
+
+// ---- the platform ----------------------------------------------------------
+
+extern "C" {
+
+// Second half of start-up, once the saves are loaded.
+EMSCRIPTEN_KEEPALIVE void web_start() {
+    char config_path[PATH_BUFFER_SIZE];
+    format_into(config_path, sizeof config_path, "%s/config.txt", DATA_DIR);
+    page_apply_config(config_path);
+    engine_start_seed = page_seed();
+    if (!frame_start_before_window(web.hooks)) {
+        page_show_problem("The game's data did not load. Reload the page to try again.");
+        return;
+    }
+    if (!open_canvas()) {
+        frame_abandon();
+        return;
+    }
+    if (!frame_start_renderer()) {
+        page_show_problem("The game's shaders did not build in this browser.");
+        glfwTerminate();
+        platform_window = nullptr;
+        frame_abandon();
+        return;
+    }
+    frame_start_game();
+    web.running = true;
+    page_game_ready();
+    emscripten_set_main_loop(web_frame, 0, 0);
+}
+
+// Frames drawn since start-up (the page's tests wait on it).
+EMSCRIPTEN_KEEPALIVE uint32_t web_frame_count() { return web.frames; }
+
+}  // extern "C"
+
+int platform_run(const AppHooks* hooks) {
+    web.hooks = hooks;
+    engine_start_data_dir = DATA_DIR;
+    engine_start_save_dir = SAVE_DIR;
+    engine_start_sound_on_gesture = true;
+    save_dir_after_write = store_saves;
+    saves_mount_then_start(SAVE_DIR);
+    return 0;  // the browser runs the frames from here on
+}
+
+bool platform_running() { return web.running; }
