@@ -13,12 +13,14 @@ target_link_options(torvane PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
+  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web_page.js
   --preload-file ${CMAKE_SOURCE_DIR}/data@/torvane
   "-sEXPORTED_FUNCTIONS=['_main','_web_game_status','_web_frame_count']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS']")
 # The data package is rebuilt when any file of data/ changes.
 file(GLOB_RECURSE TORVANE_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS ${TORVANE_DATA_FILES})
+set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS ${TORVANE_DATA_FILES}
+             ${CMAKE_SOURCE_DIR}/src/platform/web_page.js)
 
 # The page, its manifest and service worker, and the icon.
 file(GLOB TORVANE_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)

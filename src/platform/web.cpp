@@ -4,7 +4,8 @@
 // frame loop driven by the browser's animation frames.
 //
 // The page (web/index.html) holds the canvas "#canvas" and the functions
-// torvane_page_* that show messages over it.
+// torvane_page_* that show messages over it; web_page.js holds the
+// JavaScript this file calls.
 #include "platform/platform.h"
 
 #include <GLFW/glfw3.h>
@@ -24,6 +25,20 @@
 #include "render/renderer.h"
 
 GLFWwindow* platform_window;
+
+// ---- the page (web_page.js) -------------------------------------------------
+
+extern "C" {
+void page_show_problem(const char* text);
+void page_game_ready();
+void page_game_closed();
+void page_toggle_fullscreen();
+void page_apply_config(const char* path);
+uint32_t page_seed();
+void page_drop_window_touch();
+void saves_mount_then_start(const char* dir);
+void saves_store(const char* dir);
+}
 
 namespace {
 
@@ -49,110 +64,6 @@ struct WebState {
     uint32_t frames;      // frames drawn since start-up
 };
 WebState web = {nullptr, {}, -1, false, false, 0};
-
-// ---- the page --------------------------------------------------------------
-
-EM_JS(void, page_show_problem, (const char* text), {
-    var message = UTF8ToString(text);
-    if (typeof torvane_page_problem == = "function")
-        torvane_page_problem(message);
-    else
-        console.error(message);
-});
-
-EM_JS(void, page_game_ready, (), {
-    if (typeof torvane_page_ready == = "function") torvane_page_ready();
-});
-
-EM_JS(void, page_game_closed, (), {
-    if (typeof torvane_page_closed == = "function") torvane_page_closed();
-});
-
-// A configuration given by the page (Module.configText, as tests give a
-// short one) replaces the data package's config.txt before it is read.
-EM_JS(void, page_apply_config, (const char* path), {
-    if (typeof Module.configText == = "string") FS.writeFile(UTF8ToString(path), Module.configText);
-});
-
-// The window library turns a touch into a left-button press at the last
-// mouse position; touches are read here instead.
-// A seed given by the page (Module.seed, as tests give one to draw the same
-// ground as the desktop's reference pictures); 0 seeds from the clock.
-EM_JS(uint32_t, page_seed, (),
-      { return typeof Module.seed == = "number" ? Module.seed >>> 0 : 0; });
-
-EM_JS(void, page_drop_window_touch, (), {
-    var canvas = Module.canvas;
-    canvas.removeEventListener("touchmove", GLFW.onMousemove, true);
-    canvas.removeEventListener("touchstart", GLFW.onMouseButtonDown, true);
-    canvas.removeEventListener("touchcancel", GLFW.onMouseButtonUp, true);
-    canvas.removeEventListener("touchend", GLFW.onMouseButtonUp, true);
-});
-
-EM_JS(void, page_toggle_fullscreen, (), {
-    if (typeof torvane_page_toggle_fullscreen == = "function") torvane_page_toggle_fullscreen();
-});
-
-// ---- saves in IndexedDB ----------------------------------------------------
-
-// Mounts the save folder over IndexedDB and loads what earlier visits saved,
-// then calls web_start. A browser without IndexedDB (some private windows)
-// still plays; its saves last until the page is closed.
-EM_JS(void, saves_mount_then_start, (const char* dir), {
-    var path = UTF8ToString(dir);
-    FS.mkdir(path);
-    FS.mount(IDBFS, {}, path);
-    FS.chmod(path, 448);  // 0700: saves refuse a folder others may write in
-    FS.syncfs(
-        true, function(err) {
-            if (err)
-                console.warn("saves: cannot read the browser's storage (" + err +
-                             "); nothing will be kept");
-            _web_start();
-        });
-});
-
-// Copies to IndexedDB each saved file that is newer than the stored one.
-// Nothing stored is ever removed and an older file never replaces a newer
-// one, so two tabs of the game each keep the later save whole.
-EM_JS(void, saves_store, (const char* dir), {
-    var mount;
-    try {
-        mount = FS.lookupPath(UTF8ToString(dir)).node.mount;
-    } catch (e) {
-        return;
-    }
-    var fail = function(err) {
-        console.warn("saves: cannot keep the save in the browser's storage (" + err + ")");
-    };
-    IDBFS.getLocalSet(
-        mount, function(err, local) {
-            if (err) return fail(err);
-            IDBFS.getRemoteSet(
-                mount, function(err, remote) {
-                    if (err) return fail(err);
-                    var newer = Object.keys(local.entries).filter(function(path) {
-                        var stored = remote.entries[path];
-                        return !stored ||
-                               local.entries[path].timestamp.getTime() > stored.timestamp.getTime();
-                    });
-                    if (!newer.length) return;
-                    var transaction = remote.db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
-                    var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-                    transaction.onerror = function(e) {
-                        fail(e.target.error);
-                        e.preventDefault();
-                    };
-                    newer.sort().forEach(function(path) {
-                        IDBFS.loadLocalEntry(
-                            path, function(err, entry) {
-                                if (err) return fail(err);
-                                IDBFS.storeRemoteEntry(store, path, entry, function(){});
-                            });
-                    });
-                });
-        });
-});
 
 void store_saves() { saves_store(SAVE_DIR); }
 

@@ -12,6 +12,7 @@
 #include "game/state.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/save.h"
 #include "platform/platform.h"
 #include "presentation/game_hooks.h"
 
@@ -57,12 +58,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
                 "\"score\":%llu,\"best\":%llu,\"level\":%d,\"hp\":%.2f,\"x\":%.3f,\"z\":%.3f,"
                 "\"enemies\":%d,\"pickup\":[%.3f,%.3f],\"sound\":%d,\"samples\":%d,"
                 "\"screen_w\":%.1f,\"screen_h\":%.1f,\"play_button\":[%.1f,%.1f],"
-                "\"engine_paused\":%d}",
+                "\"engine_paused\":%d,\"muted\":%d}",
                 game.in_lobby, game.paused, game.level_up_open, game.game_over, game.skins_open,
                 (unsigned long long)game.score, (unsigned long long)game.best_score, game.level,
                 game.player_hp, game.player_pos.x, game.player_pos.z, game.enemy_pool.count,
                 pickup.x, pickup.y, audio_active() ? 1 : 0, engine.msaa_samples_used, screen_w,
-                screen_h, play.x, play.y, engine.engine_paused ? 1 : 0);
+                screen_h, play.x, play.y, engine.engine_paused ? 1 : 0, save_load_muted() ? 1 : 0);
     return text;
 }
 

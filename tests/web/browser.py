@@ -2,6 +2,7 @@
 and python3-websocket; nothing is downloaded): pages with a viewport of
 their own, touch and key input, script evaluation, screenshots, and the
 errors a page reports."""
+import atexit
 import base64
 import json
 import os
@@ -30,13 +31,20 @@ class Browser:
         self.process = subprocess.Popen(
             [CHROMIUM, *FLAGS, *extra_flags, f"--user-data-dir={self.profile}", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A browser left running would draw on and take the machine's cores.
+        atexit.register(self.close)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 60
-        while not os.path.exists(port_file) or len(open(port_file).read().split()) < 2:
+        while True:
+            if os.path.exists(port_file):
+                with open(port_file) as f:
+                    words = f.read().split()
+                if len(words) >= 2:
+                    break
             if time.time() > deadline or self.process.poll() is not None:
                 raise RuntimeError("chromium did not open its DevTools port")
             time.sleep(0.1)
-        port, path = open(port_file).read().split()[:2]
+        port, path = words[:2]
         self.ws = websocket.create_connection(f"ws://127.0.0.1:{port}{path}", timeout=120,
                                               suppress_origin=True)
         self.next_id = 0
@@ -73,10 +81,20 @@ class Browser:
             if time.time() >= deadline:
                 return
 
-    def new_page(self, width, height, scale=1.0, touch=False, mobile=False, init_script=None):
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+    def new_context(self):
+        """A context of its own: storage (IndexedDB above all) shared only by
+        the pages opened in it."""
+        return self.call("Target.createBrowserContext")["browserContextId"]
+
+    def new_page(self, width, height, scale=1.0, touch=False, mobile=False, init_script=None,
+                 context=None):
+        """A page in `context`, or in a new context of its own."""
+        context = context or self.new_context()
+        target = self.call("Target.createTarget",
+                           {"url": "about:blank", "browserContextId": context,
+                            "newWindow": True})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        page = Page(self, target, session)
+        page = Page(self, target, session, context)
         for domain in ("Page", "Runtime", "Log"):
             page.call(f"{domain}.enable")
         page.call("Emulation.setDeviceMetricsOverride",
@@ -88,6 +106,8 @@ class Browser:
         return page
 
     def close(self):
+        if self.process.poll() is not None:
+            return
         try:
             self.call("Browser.close", timeout=10)
         except Exception:
@@ -100,8 +120,9 @@ class Browser:
 
 
 class Page:
-    def __init__(self, browser, target, session):
+    def __init__(self, browser, target, session, context):
         self.browser, self.target, self.session = browser, target, session
+        self.context = context
 
     def call(self, method, params=None, timeout=120):
         return self.browser.call(method, params, self.session, timeout)

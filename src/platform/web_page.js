@@ -1,0 +1,104 @@
+// web_page.js: the JavaScript side of the web platform (web.cpp), linked in
+// with --js-library: the page's messages, the data and save folders, and
+// the window library's touch listeners.
+mergeInto(LibraryManager.library, {
+  // ---- the page (web/index.html defines the torvane_page_* functions) ----
+
+  page_show_problem: function(text) {
+    var message = UTF8ToString(text);
+    if (typeof torvane_page_problem === "function") torvane_page_problem(message);
+    else console.error(message);
+  },
+
+  page_game_ready: function() {
+    if (typeof torvane_page_ready === "function") torvane_page_ready();
+  },
+
+  page_game_closed: function() {
+    if (typeof torvane_page_closed === "function") torvane_page_closed();
+  },
+
+  page_toggle_fullscreen: function() {
+    if (typeof torvane_page_toggle_fullscreen === "function") torvane_page_toggle_fullscreen();
+  },
+
+  // A configuration given by the page (Module.configText, as tests give a
+  // short one) replaces the data package's config.txt before it is read.
+  page_apply_config__deps: ["$FS"],
+  page_apply_config: function(path) {
+    if (typeof Module.configText === "string") FS.writeFile(UTF8ToString(path), Module.configText);
+  },
+
+  // A seed given by the page (Module.seed, as tests give one to draw the
+  // same ground as the desktop's reference pictures); 0 seeds from the clock.
+  page_seed: function() {
+    return typeof Module.seed === "number" ? Module.seed >>> 0 : 0;
+  },
+
+  // The window library turns a touch into a left-button press at the last
+  // mouse position; touches are read by web.cpp instead.
+  page_drop_window_touch__deps: ["$GLFW"],
+  page_drop_window_touch: function() {
+    var canvas = Module.canvas;
+    canvas.removeEventListener("touchmove", GLFW.onMousemove, true);
+    canvas.removeEventListener("touchstart", GLFW.onMouseButtonDown, true);
+    canvas.removeEventListener("touchcancel", GLFW.onMouseButtonUp, true);
+    canvas.removeEventListener("touchend", GLFW.onMouseButtonUp, true);
+  },
+
+  // ---- saves in IndexedDB ----
+
+  // Mounts the save folder over IndexedDB and loads what earlier visits
+  // saved, then calls web_start. A browser without IndexedDB (some private
+  // windows) still plays; its saves last until the page is closed.
+  saves_mount_then_start__deps: ["$FS", "$IDBFS"],
+  saves_mount_then_start: function(dir) {
+    var path = UTF8ToString(dir);
+    FS.mkdir(path);
+    FS.mount(IDBFS, {}, path);
+    FS.chmod(path, 448);  // 0700: the game refuses a save folder others may write in
+    FS.syncfs(true, function(err) {
+      if (err) console.warn("saves: cannot read the browser's storage (" + err + "); nothing will be kept");
+      _web_start();
+    });
+  },
+
+  // Copies to IndexedDB each saved file that is newer than the stored one.
+  // Nothing stored is ever removed and an older file never replaces a newer
+  // one, so of two tabs of the game the later save is kept, whole.
+  saves_store__deps: ["$FS", "$IDBFS"],
+  saves_store: function(dir) {
+    var mount;
+    try {
+      mount = FS.lookupPath(UTF8ToString(dir)).node.mount;
+    } catch (e) {
+      return;
+    }
+    var fail = function(err) {
+      console.warn("saves: cannot keep the save in the browser's storage (" + err + ")");
+    };
+    IDBFS.getLocalSet(mount, function(err, local) {
+      if (err) return fail(err);
+      IDBFS.getRemoteSet(mount, function(err, remote) {
+        if (err) return fail(err);
+        var newer = Object.keys(local.entries).filter(function(path) {
+          var stored = remote.entries[path];
+          return !stored || local.entries[path].timestamp.getTime() > stored.timestamp.getTime();
+        });
+        if (!newer.length) return;
+        var transaction = remote.db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        transaction.onerror = function(e) {
+          fail(e.target.error);
+          e.preventDefault();
+        };
+        newer.sort().forEach(function(path) {
+          IDBFS.loadLocalEntry(path, function(err, entry) {
+            if (err) return fail(err);
+            IDBFS.storeRemoteEntry(store, path, entry, function() {});
+          });
+        });
+      });
+    });
+  },
+});

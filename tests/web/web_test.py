@@ -1,0 +1,404 @@
+"""The browser build in headless Chromium: start-up, touch and keyboard play,
+saves across a reload, pictures against the desktop's references, and the
+page's message without WebGL 2.
+
+    python3 tests/web/web_test.py [BUILD_WEB_DIR] [CASE...]   (default build-web/)
+
+One browser serves every case; each case opens its own page (and profile
+where saves must start empty). Waits are on the game's state and frame
+count, never on the clock alone: software WebGL draws a few frames a second.
+Pictures land in BUILD_WEB_DIR/.shots/.
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+import unittest
+import zlib
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+from browser import Browser  # noqa: E402
+
+# The built page's folder: the first argument when it names one.
+SITE = os.path.join(ROOT, "build-web")
+if len(sys.argv) > 1 and os.path.isfile(os.path.join(sys.argv[1], "index.html")):
+    SITE = os.path.abspath(sys.argv.pop(1))
+SHOTS = os.path.join(SITE, ".shots")
+REFERENCES = os.path.join(ROOT, "tests", "reference")
+
+START_TIMEOUT = 90   # browser start to the lobby's first frames, on a loaded machine
+PLAY_TIMEOUT = 240   # a run's milestones at software WebGL's frame rate
+
+# Seed the desktop's e2e tests use, so the ground matches their pictures.
+DESKTOP_SEED = 2026
+
+# Enemies that die of one shot and come often: kills (and diamonds) at once.
+QUICK_KILLS = "\n".join([
+    "enemy_spawn_interval=0.25",
+    "enemy_initial_hps=1,1,1,1,1,1,1",
+])
+
+# A run that ends fast: a player of 1 HP that the first enemy to reach it ends.
+SHORT_RUN = QUICK_KILLS + "\nplayer_initial_hp=1\nbullet_shoot_radius=2\nenemy_move_speeds=3,3,3,3,3,3,3"
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def config_with(extra):
+    """The shipped config.txt with `extra` lines added to its [torvane] section."""
+    text = read(os.path.join(ROOT, "data", "config.txt")).decode()
+    marker = "[torvane]\n"
+    return text.replace(marker, marker + extra + "\n", 1)
+
+
+def init_script(config=None, seed=None):
+    options = {}
+    if config is not None:
+        options["configText"] = config
+    if seed is not None:
+        options["seed"] = seed
+    return f"window.torvaneOptions = {json.dumps(options)};"
+
+
+# ---- pictures --------------------------------------------------------------
+
+def png_rgb(data):
+    """Pixels of an 8-bit RGB or RGBA PNG as (width, height, rows of RGB bytes)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height, kind = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if tag == b"IHDR":
+            width, height, depth, kind = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and kind in (2, 6), "8-bit RGB or RGBA only"
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 3 if kind == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        previous = line
+        rows.append(bytes(line[x * channels + k] for x in range(width) for k in range(3)))
+    return width, height, rows
+
+
+def block_differences(a, b, block=20, tolerance=24):
+    """Compares two pictures of one size in blocks of block x block pixels:
+    the share of blocks whose mean colour differs by more than `tolerance`
+    in some channel. Moving things (a turret, a wave) change a few blocks; a
+    wrong colour, light, layout or missing text changes many."""
+    (w, h, ra), (w2, h2, rb) = a, b
+    assert (w, h) == (w2, h2), f"sizes differ: {w}x{h} and {w2}x{h2}"
+    differing = total = 0
+    for by in range(0, h - block + 1, block):
+        for bx in range(0, w - block + 1, block):
+            sums = [0, 0, 0, 0, 0, 0]
+            for y in range(by, by + block):
+                row_a, row_b = ra[y], rb[y]
+                for x in range(bx * 3, (bx + block) * 3, 3):
+                    for k in range(3):
+                        sums[k] += row_a[x + k]
+                        sums[3 + k] += row_b[x + k]
+            n = block * block
+            total += 1
+            if any(abs(sums[k] - sums[3 + k]) / n > tolerance for k in range(3)):
+                differing += 1
+    return differing / total
+
+
+# ---- the cases -------------------------------------------------------------
+
+class WebGame(unittest.TestCase):
+    browser = None
+    server = None
+    url = None
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(SHOTS, exist_ok=True)
+        cls.server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tools", "web_serve.py"), SITE, "0"],
+            stdout=subprocess.PIPE, text=True)
+        cls.url = cls.server.stdout.readline().strip()
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.terminate()
+        cls.server.wait()
+        cls.server.stdout.close()
+
+    def tearDown(self):
+        for page in getattr(self, "pages", []):
+            try:
+                page.close()
+            except Exception:
+                pass
+
+    # -- helpers --
+
+    def open(self, width, height, scale=1.0, touch=False, config=None, seed=None, context=None):
+        """A page of the game, started; in a context (storage) of its own
+        unless one is given."""
+        page = self.browser.new_page(width, height, scale=scale, touch=touch, mobile=touch,
+                                     init_script=init_script(config, seed), context=context)
+        self.pages = getattr(self, "pages", []) + [page]
+        page.navigate(self.url)
+        self.wait_started(page)
+        return page
+
+    def wait_started(self, page):
+        page.wait_for("window.torvaneReady === true || window.torvaneProblem", START_TIMEOUT,
+                      "the game to start")
+        problem = page.evaluate("window.torvaneProblem || ''")
+        self.assertEqual(problem, "", "the page reported a problem")
+        self.frames_from_now(page, 3)
+
+    def status(self, page):
+        return json.loads(page.evaluate("UTF8ToString(Module._web_game_status())"))
+
+    def frames(self, page):
+        return page.evaluate("Module._web_frame_count()")
+
+    def frames_from_now(self, page, n, timeout=PLAY_TIMEOUT):
+        target = self.frames(page) + n
+        page.wait_for(f"Module._web_frame_count() >= {target}", timeout, f"{n} more frames")
+
+    def wait_status(self, page, test, timeout=PLAY_TIMEOUT, what="a state", step=None):
+        deadline = time.time() + timeout
+        while True:
+            s = self.status(page)
+            if test(s):
+                return s
+            if time.time() > deadline:
+                self.fail(f"timed out waiting for {what}; last state {s}")
+            if step:
+                step(s)
+            self.browser.pump(0.05)
+
+    def css_of(self, page, logical):
+        """Logical units -> CSS pixels of the page (the canvas fills it)."""
+        s = self.status(page)
+        per = page.evaluate("window.innerWidth") / s["screen_w"]
+        return logical[0] * per, logical[1] * per
+
+    def shot(self, page, name):
+        data = page.screenshot()
+        with open(os.path.join(SHOTS, name + ".png"), "wb") as f:
+            f.write(data)
+        return data
+
+    def assert_clean(self, page):
+        self.assertEqual(page.errors(), [], "errors on the page")
+        # Nothing the game said: a warning there is a fault of the build.
+        said = [line for line in page.console() if not line.startswith("verbose")]
+        self.assertEqual([line for line in said if "config" in line or "WebGL" in line], [],
+                         "warnings of the game or of WebGL")
+
+    def key(self, page, name, down=True):
+        codes = {"Enter": ("Enter", 13), "1": ("Digit1", 49), "2": ("Digit2", 50), "M": ("KeyM", 77),
+                 "ArrowLeft": ("ArrowLeft", 37), "ArrowUp": ("ArrowUp", 38),
+                 "ArrowRight": ("ArrowRight", 39), "ArrowDown": ("ArrowDown", 40)}
+        code, number = codes[name]
+        page.key("keyDown" if down else "keyUp", name, code, number)
+
+    def play_to_game_over(self, page):
+        """Starts a run with Enter and plays it to the game over, taking the
+        first upgrade whenever a level-up comes; the final state."""
+        self.press(page, "Enter")
+
+        def take_upgrades(s):
+            if s["level_up"]:
+                self.press(page, "1")
+
+        return self.wait_status(page, lambda s: s["game_over"], PLAY_TIMEOUT, "the game over",
+                                take_upgrades)
+
+    def press(self, page, name):
+        self.key(page, name, True)
+        self.frames_from_now(page, 1)
+        self.key(page, name, False)
+
+    # -- cases --
+
+    def test_touch_taps_play_and_drags_the_tank_on_a_phone(self):
+        page = self.open(390, 844, scale=3, touch=True)
+        s = self.status(page)
+        self.assertTrue(s["lobby"])
+        self.assertAlmostEqual(s["screen_w"], 540, delta=0.5)  # portrait: 540 logical wide
+        self.assertEqual(page.evaluate("document.querySelector('canvas').width"), 1170)
+        self.shot(page, "phone_lobby")
+        self.assert_clean(page)
+
+        # A tap on PLAY starts a run, exactly as a click would.
+        x, y = self.css_of(page, s["play_button"])
+        page.touch("touchStart", [(0, x, y)])
+        self.frames_from_now(page, 1)
+        page.touch("touchEnd", [])
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        # The tap was the first gesture: sound may start, and nothing complained.
+        self.assertEqual(self.status(page)["sound"], 1)
+
+        # A finger dragged to the right steers the tank right; a second
+        # finger put down and lifted meanwhile does not break the steering.
+        start = self.status(page)
+        page.touch("touchStart", [(0, 195, 600)])
+        page.touch("touchMove", [(0, 235, 600)])
+        page.touch("touchMove", [(0, 275, 600)])
+        self.frames_from_now(page, 10)
+        page.touch("touchStart", [(0, 275, 600), (1, 100, 300)])
+        page.touch("touchMove", [(0, 275, 600), (1, 60, 320)])
+        page.touch("touchEnd", [(0, 275, 600)])
+        self.frames_from_now(page, 10)
+        moved = self.status(page)
+        page.touch("touchEnd", [])
+        self.assertGreater(moved["x"] - start["x"], 0.5, "the tank did not drive right")
+        self.assertLess(abs(moved["z"] - start["z"]), 0.5, "the tank drove off its line")
+        self.shot(page, "phone_play")
+        self.assert_clean(page)
+
+    def test_a_short_run_ends_and_its_best_score_survives_a_reload(self):
+        page = self.open(360, 640, touch=False, config=config_with(SHORT_RUN))
+        self.assertEqual(self.status(page)["best"], 0)
+        s = self.play_to_game_over(page)
+        self.assertGreater(s["score"], 0, "the run ended before any kill")
+        best = self.wait_status(page, lambda s: s["best"] > 0, 30, "the best score")["best"]
+        self.assertEqual(best, s["score"])
+        page.reload()
+        page.evaluate("window.torvaneReady = false")
+        self.wait_started(page)
+        self.assertEqual(self.status(page)["best"], best, "the best score was lost on reload")
+        self.assert_clean(page)
+
+    def test_two_tabs_keep_each_others_saves(self):
+        # Both tabs load before either saves. The second's later save (the
+        # mute setting) must not drop the first's best score from storage.
+        first = self.open(360, 640, config=config_with(SHORT_RUN))
+        second = self.open(360, 640, context=first.context)
+        self.play_to_game_over(first)
+        best = self.wait_status(first, lambda s: s["best"] > 0, 30, "a best score")["best"]
+        self.press(second, "M")
+        self.wait_status(second, lambda s: s["muted"], 30, "the mute to be saved")
+        self.frames_from_now(second, 10)  # the browser's storage is written meanwhile
+        third = self.open(360, 640, context=first.context)
+        s = self.status(third)
+        self.assertEqual(s["best"], best, "the first tab's best score was lost")
+        self.assertEqual(s["muted"], 1, "the second tab's setting was lost")
+        for page in (first, second, third):
+            self.assert_clean(page)
+
+    def test_keys_play_to_a_level_up_and_a_key_takes_an_upgrade(self):
+        page = self.open(360, 640, config=config_with(QUICK_KILLS + "\nmagnet_spawn_interval=3"
+                                                      "\nmagnet_radius=40"))
+        self.press(page, "Enter")
+        held = set()
+
+        def steer(s):
+            # Toward the nearest diamond or magnet, with the arrow keys.
+            dx, dz = s["pickup"]
+            want = set()
+            if dx > 0.3:
+                want.add("ArrowRight")
+            if dx < -0.3:
+                want.add("ArrowLeft")
+            if dz > 0.3:
+                want.add("ArrowDown")
+            if dz < -0.3:
+                want.add("ArrowUp")
+            for k in held - want:
+                self.key(page, k, False)
+            for k in want - held:
+                self.key(page, k, True)
+            held.clear()
+            held.update(want)
+
+        s = self.wait_status(page, lambda s: s["level_up"], PLAY_TIMEOUT, "a level-up", steer)
+        for k in list(held):
+            self.key(page, k, False)
+        self.assertEqual(s["level"], 2)
+        self.frames_from_now(page, 15)  # the cards settle
+        self.shot(page, "keys_level_up")
+        self.press(page, "1")
+        self.wait_status(page, lambda s: not s["level_up"], 60, "the level-up to close")
+        self.assert_clean(page)
+
+    def test_lobby_and_play_look_like_the_desktop(self):
+        page = self.open(540, 960, seed=DESKTOP_SEED)
+        lobby = png_rgb(self.shot(page, "desktop_size_lobby"))
+        reference = png_rgb(read(os.path.join(REFERENCES, "run_1_lobby.png")))
+        share = block_differences(lobby, reference)
+        self.assertLess(share, 0.03, f"{share:.1%} of the lobby's blocks differ from the desktop's")
+
+        self.press(page, "Enter")
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        self.frames_from_now(page, 10)
+        play = png_rgb(self.shot(page, "desktop_size_play"))
+        reference = png_rgb(read(os.path.join(REFERENCES, "run_2_play.png")))
+        share = block_differences(play, reference)
+        # The desktop's picture has enemies, shots and a score where this one
+        # has a fresh run: only ground, water, HUD and tank must agree.
+        self.assertLess(share, 0.10, f"{share:.1%} of the play frame's blocks differ")
+        self.assert_clean(page)
+
+    def test_landscape_keeps_the_desktop_size_rule(self):
+        page = self.open(1280, 720)
+        s = self.status(page)
+        self.assertAlmostEqual(s["screen_w"], 1280, delta=0.5)
+        self.assertAlmostEqual(s["screen_h"], 720, delta=0.5)
+        self.shot(page, "landscape_lobby")
+        self.assert_clean(page)
+
+
+class WithoutWebGL(unittest.TestCase):
+    def test_the_page_says_webgl2_is_missing(self):
+        server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tools", "web_serve.py"), SITE, "0"],
+            stdout=subprocess.PIPE, text=True)
+        url = server.stdout.readline().strip()
+        browser = Browser(extra_flags=["--disable-webgl", "--disable-3d-apis"])
+        try:
+            page = browser.new_page(390, 844)
+            page.navigate(url)
+            text = page.wait_for("window.torvaneProblem", 30, "the page's message")
+            self.assertIn("WebGL 2", text)
+            shown = page.evaluate("document.getElementById('message').textContent")
+            self.assertEqual(shown, text)
+            data = page.screenshot()
+            with open(os.path.join(SHOTS, "no_webgl.png"), "wb") as f:
+                f.write(data)
+        finally:
+            browser.close()
+            server.terminate()
+            server.wait()
+            server.stdout.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[1:]])
