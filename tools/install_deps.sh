@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, test and run the game.
-# Idempotent: packages already present are left alone and apt is not touched.
+# Installs the Debian packages needed to build, test and run the game, or
+# the packages named as arguments (tools/web.sh and tools/web_test.sh name
+# theirs). Idempotent: packages already present are left alone and apt is
+# not touched.
 set -euo pipefail
 
-PACKAGES=(
+DESKTOP_PACKAGES=(
   build-essential cmake pkg-config
   libglfw3-dev liblua5.4-dev libstb-dev python3-glad libopenal-dev
   libgles-dev libegl-dev libgl1-mesa-dri
@@ -12,6 +14,8 @@ PACKAGES=(
   fonts-liberation
   clang-14 libclang-rt-14-dev
 )
+
+if [ $# -gt 0 ]; then PACKAGES=("$@"); else PACKAGES=("${DESKTOP_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

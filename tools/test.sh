@@ -2,8 +2,10 @@
 # Installs what is missing, builds, and runs the whole test suite. Without a
 # display the suite runs under a virtual X server (Xvfb) with Mesa's software
 # renderer. Then the window-free tests and the soak run are built and run
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and each file
-# reader is fuzzed briefly (tools/fuzz.sh runs longer campaigns).
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, each file
+# reader is fuzzed briefly (tools/fuzz.sh runs longer campaigns), and the
+# browser version is built and tested in headless Chromium
+# (tools/web_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
@@ -27,3 +29,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== fuzz smoke: each file reader for 20 s =="
 FUZZ_SEED=1 bash tools/fuzz.sh 20
+
+echo "== the browser version =="
+bash tools/web_test.sh

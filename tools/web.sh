@@ -14,18 +14,9 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
-# --- Debian's packages: Emscripten, stb's headers, the GL loader generator --
-missing=()
-for p in emscripten libstb-dev python3-glad cmake; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# --- Debian's packages: Emscripten, stb's headers, the GL loader generator,
+# dpkg-source (for Lua's source package)
+bash tools/install_deps.sh emscripten libstb-dev python3-glad cmake dpkg-dev
 
 # --- Lua 5.4's C source, from Debian's source package ----------------------
 if [ ! -f "$LUA_DIR/src/lapi.c" ]; then
