@@ -25,16 +25,17 @@ MEASURE_SECONDS = 6.0
 
 
 def config_with(extra):
+    # At the end of the last section, [torvane], they override the file's values.
     with open(os.path.join(ROOT, "data", "config.txt")) as f:
         text = f.read()
-    return text.replace("[torvane]\n", "[torvane]\n" + extra + "\n", 1)
+    return text.rstrip("\n") + "\n" + extra + "\n"
 
 
 # No enemy ever comes: the field with the player alone.
 EMPTY = "enemy_spawn_interval=100000"
 # Enemies every 20 ms that no shot kills, around a player nothing kills.
-CROWD = ("enemy_spawn_interval=0.02\nenemy_initial_hps=1e9,1e9,1e9,1e9,1e9,1e9,1e9\n"
-         "player_initial_hp=1e9\nbullet_interval=0.2")
+CROWD = ("enemy_spawn_interval=0.02\nenemy_initial_hps=1e6,1e6,1e6,1e6,1e6,1e6,1e6\n"
+         "player_initial_hp=1e6\nbullet_interval=0.2")
 
 
 def status(page):
@@ -46,6 +47,27 @@ def fps(page, seconds=MEASURE_SECONDS):
     page.browser.pump(seconds)
     frames = page.evaluate("Module._web_frame_count()") - start_frames
     return frames / (time.time() - start)
+
+
+def crowd_fps(page):
+    """Frames per second over the last MEASURE_SECONDS of a crowd that grows
+    until 250 enemies, two minutes, or the game over (a hunter's ram is
+    fatal whatever the health); and the fewest enemies in that span."""
+    samples = []  # (seconds, frames, enemies)
+    deadline = time.time() + 120
+    while time.time() < deadline:
+        s = status(page)
+        if s["game_over"]:
+            break
+        samples.append((time.time(), page.evaluate("Module._web_frame_count()"), s["enemies"]))
+        if s["enemies"] >= 250 and samples[-1][0] - samples[0][0] >= MEASURE_SECONDS:
+            break
+        page.browser.pump(0.5)
+    window = [x for x in samples if x[0] >= samples[-1][0] - MEASURE_SECONDS]
+    if len(window) < 2:
+        return 0.0, 0
+    return ((window[-1][1] - window[0][1]) / (window[-1][0] - window[0][0]),
+            min(x[2] for x in window))
 
 
 def open_game(browser, url, config=None):
@@ -87,11 +109,9 @@ def main():
 
             page, _ = open_game(browser, url, config_with(CROWD))
             start_run(page)
-            deadline = time.time() + 120
-            while status(page)["enemies"] < 250 and time.time() < deadline:
-                page.browser.pump(1.0)
-            rows["crowd enemies"].append(status(page)["enemies"])
-            rows["crowd (fps)"].append(fps(page))
+            rate, enemies = crowd_fps(page)
+            rows["crowd (fps)"].append(rate)
+            rows["crowd enemies"].append(enemies)
             page.close()
     finally:
         browser.close()

@@ -52,10 +52,10 @@ def read(path):
 
 
 def config_with(extra):
-    """The shipped config.txt with `extra` lines added to its [torvane] section."""
+    """The shipped config.txt with `extra` lines at the end of its last
+    section, [torvane], where they override the file's own values."""
     text = read(os.path.join(ROOT, "data", "config.txt")).decode()
-    marker = "[torvane]\n"
-    return text.replace(marker, marker + extra + "\n", 1)
+    return text.rstrip("\n") + "\n" + extra + "\n"
 
 
 def init_script(config=None, seed=None):
