@@ -367,12 +367,21 @@ class WebGame(unittest.TestCase):
         self.assertLess(share, 0.10, f"{share:.1%} of the play frame's blocks differ")
         self.assert_clean(page)
 
-    def test_landscape_keeps_the_desktop_size_rule(self):
+    def test_landscape_keeps_the_desktop_size_rule_and_a_hidden_tab_pauses(self):
         page = self.open(1280, 720)
         s = self.status(page)
         self.assertAlmostEqual(s["screen_w"], 1280, delta=0.5)
         self.assertAlmostEqual(s["screen_h"], 720, delta=0.5)
         self.shot(page, "landscape_lobby")
+
+        self.press(page, "Enter")
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        self.assertFalse(self.status(page)["paused"])
+        # The tab goes to the background (as the browser reports it).
+        page.evaluate("Object.defineProperty(document, 'hidden', {value: true});"
+                      "Object.defineProperty(document, 'visibilityState', {value: 'hidden'});"
+                      "document.dispatchEvent(new Event('visibilitychange'))")
+        self.wait_status(page, lambda s: s["paused"], 30, "the run to pause")
         self.assert_clean(page)
 
 
