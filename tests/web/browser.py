@@ -25,15 +25,26 @@ FLAGS = [
 ]
 
 
+# new_page's context for the browser's own, whose storage lasts in its
+# profile folder (a new context's storage lasts only as long as it).
+PROFILE_CONTEXT = ""
+
+
 class Browser:
-    def __init__(self, extra_flags=()):
-        self.profile = tempfile.mkdtemp(prefix="torvane-chromium-")
+    def __init__(self, extra_flags=(), profile=None):
+        """A new browser on a new profile, removed at close; or on the
+        folder `profile`, which is kept (a later browser on it finds what
+        this one stored)."""
+        self.keep_profile = profile is not None
+        self.profile = profile or tempfile.mkdtemp(prefix="torvane-chromium-")
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)  # an earlier browser's
         self.process = subprocess.Popen(
             [CHROMIUM, *FLAGS, *extra_flags, f"--user-data-dir={self.profile}", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # A browser left running would draw on and take the machine's cores.
         atexit.register(self.close)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 60
         while True:
             if os.path.exists(port_file):
@@ -88,11 +99,13 @@ class Browser:
 
     def new_page(self, width, height, scale=1.0, touch=False, mobile=False, init_script=None,
                  context=None):
-        """A page in `context`, or in a new context of its own."""
-        context = context or self.new_context()
+        """A page in `context` (PROFILE_CONTEXT: the browser's own), or in a
+        new context of its own."""
+        if context is None:
+            context = self.new_context()
+        where = {"browserContextId": context} if context else {}
         target = self.call("Target.createTarget",
-                           {"url": "about:blank", "browserContextId": context,
-                            "newWindow": True})["targetId"]
+                           {"url": "about:blank", "newWindow": True, **where})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, target, session, context)
         for domain in ("Page", "Runtime", "Log"):
@@ -113,10 +126,11 @@ class Browser:
         except Exception:
             pass
         try:
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if not self.keep_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 class Page:

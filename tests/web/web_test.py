@@ -21,7 +21,9 @@ import struct
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-from browser import Browser  # noqa: E402
+from browser import PROFILE_CONTEXT, Browser  # noqa: E402
+import shutil  # noqa: E402
+import tempfile  # noqa: E402
 
 # The built page's folder: the first argument when it names one.
 SITE = os.path.join(ROOT, "build-web")
@@ -164,11 +166,16 @@ class WebGame(unittest.TestCase):
 
     # -- helpers --
 
-    def open(self, width, height, scale=1.0, touch=False, config=None, seed=None, context=None):
+    def open(self, width, height, scale=1.0, touch=False, config=None, seed=None, context=None,
+             browser=None):
         """A page of the game, started; in a context (storage) of its own
-        unless one is given."""
-        page = self.browser.new_page(width, height, scale=scale, touch=touch, mobile=touch,
-                                     init_script=init_script(config, seed), context=context)
+        unless one is given. `browser` (one of the case's own) opens it in
+        its profile's context."""
+        if browser:
+            context = PROFILE_CONTEXT
+        page = (browser or self.browser).new_page(width, height, scale=scale, touch=touch,
+                                                  mobile=touch, init_script=init_script(config, seed),
+                                                  context=context)
         self.pages = getattr(self, "pages", []) + [page]
         page.navigate(self.url)
         self.wait_started(page)
@@ -284,18 +291,32 @@ class WebGame(unittest.TestCase):
         self.shot(page, "phone_play")
         self.assert_clean(page)
 
-    def test_a_short_run_ends_and_its_best_score_survives_a_reload(self):
-        page = self.open(360, 640, touch=False, config=config_with(SHORT_RUN))
-        self.assertEqual(self.status(page)["best"], 0)
-        s = self.play_to_game_over(page)
-        self.assertGreater(s["score"], 0, "the run ended before any kill")
-        best = self.wait_status(page, lambda s: s["best"] > 0, 30, "the best score")["best"]
-        self.assertEqual(best, s["score"])
-        page.reload()
-        page.evaluate("window.torvaneReady = false")
-        self.wait_started(page)
-        self.assertEqual(self.status(page)["best"], best, "the best score was lost on reload")
-        self.assert_clean(page)
+    def test_a_short_run_ends_and_its_best_score_survives_a_reload_and_a_restart(self):
+        # A browser of its own, on a profile that outlives it.
+        profile = tempfile.mkdtemp(prefix="torvane-profile-")
+        browser = Browser(profile=profile)
+        try:
+            page = self.open(360, 640, config=config_with(SHORT_RUN), browser=browser)
+            self.assertEqual(self.status(page)["best"], 0)
+            s = self.play_to_game_over(page)
+            self.assertGreater(s["score"], 0, "the run ended before any kill")
+            best = self.wait_status(page, lambda s: s["best"] > 0, 30, "the best score")["best"]
+            self.assertEqual(best, s["score"])
+            self.frames_from_now(page, 10)  # the browser's storage is written meanwhile
+            page.reload()
+            page.evaluate("window.torvaneReady = false")
+            self.wait_started(page)
+            self.assertEqual(self.status(page)["best"], best, "the best score was lost on reload")
+            self.assert_clean(page)
+            browser.close()
+
+            browser = Browser(profile=profile)
+            page = self.open(360, 640, browser=browser)
+            self.assertEqual(self.status(page)["best"], best, "the best score was lost on restart")
+            self.assert_clean(page)
+        finally:
+            browser.close()
+            shutil.rmtree(profile, ignore_errors=True)
 
     def test_two_tabs_keep_each_others_saves(self):
         # Both tabs load before either saves. The second's later save (the
