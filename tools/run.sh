@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game.
+# Installs what is missing, builds the game (not its tests and benchmarks),
+# and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh
+TORVANE_BUILD_TARGETS=torvane bash tools/build.sh
 exec ./build/bin/torvane

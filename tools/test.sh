@@ -5,10 +5,15 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, each file
 # reader is fuzzed briefly (tools/fuzz.sh runs longer campaigns), and the
 # browser version is built and tested in headless Chromium
-# (tools/web_test.sh).
+# (tools/web_test.sh). It ends with one line saying whether all passed, or
+# which step failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+step="build"
+trap 'echo "== FAILED: $step (see above) =="' ERR
+
 bash tools/build.sh
+step="CTest (unit, GL, end-to-end, sound, package and soak tests)"
 jobs="$(nproc)"
 (
   cd build
@@ -19,7 +24,8 @@ jobs="$(nproc)"
   fi
 )
 
-echo "== sanitizer build: unit tests and soak run =="
+step="sanitizer build: unit tests and soak run"
+echo "== $step =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_SANITIZE=ON \
   -DTORVANE_WERROR=ON -DTORVANE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests soak_tests torvane_data
@@ -27,8 +33,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan/bin && ./unit_tests && ./soak_tests)
 
-echo "== fuzz smoke: each file reader for 20 s =="
+step="fuzz smoke: each file reader for 20 s"
+echo "== $step =="
 FUZZ_SEED=1 bash tools/fuzz.sh 20
 
-echo "== the browser version =="
+step="the browser version"
+echo "== $step =="
 bash tools/web_test.sh
+
+echo "== all tests passed =="
