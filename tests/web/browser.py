@@ -154,36 +154,29 @@ class Page:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
-    def errors(self):
-        """Uncaught exceptions, console errors and error log entries of this page."""
+    def messages(self):
+        """(level, text) of each console message, log entry and uncaught
+        exception (level "exception") of this page so far."""
         self.browser.pump()
-        found = []
         for e in self.browser.events:
             if e.get("sessionId") != self.session:
                 continue
             p = e.get("params", {})
             if e["method"] == "Runtime.exceptionThrown":
-                found.append(json.dumps(p["exceptionDetails"])[:400])
-            elif e["method"] == "Runtime.consoleAPICalled" and p.get("type") == "error":
-                found.append(" ".join(str(a.get("value", a.get("description", ""))) for a in p["args"]))
-            elif e["method"] == "Log.entryAdded" and p["entry"]["level"] == "error":
-                found.append(p["entry"]["text"])
-        return found
+                yield "exception", json.dumps(p["exceptionDetails"])[:400]
+            elif e["method"] == "Runtime.consoleAPICalled":
+                yield p["type"], " ".join(
+                    str(a.get("value", a.get("description", ""))) for a in p["args"])
+            elif e["method"] == "Log.entryAdded":
+                yield p["entry"]["level"], p["entry"]["text"]
+
+    def errors(self):
+        """Uncaught exceptions, console errors and error log entries of this page."""
+        return [text for level, text in self.messages() if level in ("exception", "error")]
 
     def console(self):
-        """Every console message and log entry of this page, as text."""
-        self.browser.pump()
-        lines = []
-        for e in self.browser.events:
-            if e.get("sessionId") != self.session:
-                continue
-            p = e.get("params", {})
-            if e["method"] == "Runtime.consoleAPICalled":
-                lines.append(p["type"] + ": " + " ".join(
-                    str(a.get("value", a.get("description", ""))) for a in p["args"]))
-            elif e["method"] == "Log.entryAdded":
-                lines.append(p["entry"]["level"] + ": " + p["entry"]["text"])
-        return lines
+        """Every console message and log entry of this page, as "level: text"."""
+        return [f"{level}: {text}" for level, text in self.messages() if level != "exception"]
 
     def wait_for(self, expression, timeout, what=None):
         """Evaluates `expression` until it is truthy; returns its value."""
