@@ -9,10 +9,10 @@
 # is there under usr/share/torvane. Then it makes the unpacked tree read-only,
 # starts the unpacked program from elsewhere with a temporary XDG_DATA_HOME,
 # starts a run from the lobby, drives the tank around until the game over
-# writes a best score, quits with Q and checks: exit code 0, an 8-byte
-# non-zero "best_score" in $XDG_DATA_HOME/torvane (mode 0700), nothing on
-# stderr (start-up reports every missing or damaged asset there), and not a
-# byte, mode or time stamp changed in the unpacked tree.
+# writes a best score, goes back to the lobby, quits with Q and checks: exit
+# code 0, an 8-byte non-zero "best_score" in $XDG_DATA_HOME/torvane (mode
+# 0700), nothing on stderr (start-up reports every missing or damaged asset
+# there), and not a byte, mode or time stamp changed in the unpacked tree.
 #
 # Keys reach the game's window with xdotool, sent to that window alone (not
 # through the keyboard focus), so other tests sharing the display are not
@@ -50,22 +50,20 @@ play() {
   # Stops the game if the play ends early (a failed check or a timeout).
   trap 'kill "$pid" 2>/dev/null || true' EXIT
 
+  # The window is titled "Torvane" (older builds: "game"). Keys go to it
+  # once it is mapped and the main loop has had time to start.
   local wid
-  wid=$(timeout 60 xdotool search --sync --all --pid "$pid" --name '^game' | head -n 1) ||
-    fail "no window of the unpacked program within 60 s: $(cat "$WORK/stderr.txt")"
-  # The title shows the frame rate once the main loop has run a second.
-  local waited=0
-  until xdotool getwindowname "$wid" 2>/dev/null | grep -q 'fps:'; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up: $(cat "$WORK/stderr.txt")"
-    [ "$waited" -lt 120 ] || fail "the main loop did not start within 60 s"
-    sleep 0.5
-    waited=$((waited + 1))
-  done
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^(Torvane|game)' |
+    head -n 1) || fail "no visible window of the unpacked program within 60 s: $(cat "$WORK/stderr.txt")"
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up: $(cat "$WORK/stderr.txt")"
   say "lobby reached (window $wid); starting a run"
 
-  # Enter starts a run from the lobby (and again, should one have ended);
-  # 1 takes the first upgrade when a level-up waits. Driving in squares
-  # rams enemies before the turret finishes them, which ends the run.
+  # Enter starts a run from the lobby (and again, should one have ended
+  # without a best score); 1 takes the first upgrade when a level-up waits.
+  # Driving in squares rams enemies before the turret finishes them, which
+  # ends the run. No key follows the best score's writing, so the game is
+  # then on the game-over screen.
   local keys=(Up Right Down Left) turn=0 start=$SECONDS
   local score="$XDG/torvane/best_score"
   xdotool key --window "$wid" Return
@@ -80,11 +78,18 @@ play() {
     xdotool keydown --window "$wid" "$k"
     sleep "$HOLD"
     xdotool keyup --window "$wid" "$k"
+    [ -e "$score" ] && break
     xdotool key --window "$wid" 1 Return
     turn=$((turn + 1))
   done
-  say "best score written after $((SECONDS - start)) s of driving; quitting with Q"
+  say "best score written after $((SECONDS - start)) s of driving; back to the lobby, then Q"
 
+  # The game-over screen takes keys once the death has played (two
+  # seconds); Enter leaves it for the lobby, where Q quits at once (during
+  # a run Q would ask first).
+  sleep 3
+  xdotool key --window "$wid" Return
+  sleep 2
   xdotool key --window "$wid" q
   local status=0 waited=0
   while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 40 ]; do
