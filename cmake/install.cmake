@@ -6,14 +6,48 @@
 # P/share/torvane (config.txt, fonts, images, models, shaders, sounds, ui),
 # where the program looks for its data when there is none beside it. The
 # desktop entry, the icon and the AppStream metainfo go to the standard
-# freedesktop folders, the fonts' licences to P/share/doc/torvane/fonts.
+# freedesktop folders, the manual page to P/share/man/man6, and the
+# copyright file, the changelog and the fonts' licences to
+# P/share/doc/torvane.
 #
-# Everything is installed from the source tree's data/, never from the copy
-# beside the programs in the build tree (which may hold saved files and the
-# screenshots of a test run).
+# With -DTORVANE_DEBIAN_LAYOUT=ON (tools/package.sh sets it) the layout is
+# the Debian package's: the program goes to P/games (Debian's place for
+# games; the program still finds its data at ../share/torvane), and the
+# Liberation Mono font is a link to Debian's fonts-liberation, on which the
+# package depends, in place of a copy of our own.
+#
+# Everything is installed from the source tree's data/ and packaging/, never
+# from the copy beside the programs in the build tree (which may hold saved
+# files and the screenshots of a test run).
 include(GNUInstallDirs)
 
-install(TARGETS torvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+option(TORVANE_DEBIAN_LAYOUT "Install in the Debian package's layout (see above)" OFF)
+set(TORVANE_PACKAGE_MAINTAINER "Torvane developers <torvane@invalid>" CACHE STRING
+    "Maintainer field of the Debian package, and the signer of its changelog entry")
+
+# The font the Debian package takes from fonts-liberation, and that file's
+# place relative to share/torvane/fonts (the link must be relative: both
+# lie under /usr).
+set(TORVANE_SYSTEM_MONO_FONT LiberationMono-Regular.ttf)
+set(TORVANE_SYSTEM_MONO_FONT_LINK ../../fonts/truetype/liberation/${TORVANE_SYSTEM_MONO_FONT})
+
+# Files made at configure or build time for the install.
+set(pkg_files ${CMAKE_CURRENT_BINARY_DIR}/package-files)
+file(MAKE_DIRECTORY ${pkg_files})
+
+if(TORVANE_DEBIAN_LAYOUT)
+  set(TORVANE_INSTALL_BINDIR games)
+else()
+  set(TORVANE_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS torvane RUNTIME DESTINATION ${TORVANE_INSTALL_BINDIR})
+if(TORVANE_DEBIAN_LAYOUT)
+  # Stripped as Debian's own packages are (dh_strip): symbols, and the
+  # compilers' .comment and .note sections.
+  install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TORVANE_INSTALL_BINDIR}/torvane\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+endif()
 
 set(TORVANE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/torvane)
 install(FILES ${CMAKE_SOURCE_DIR}/data/config.txt DESTINATION ${TORVANE_INSTALL_DATADIR})
@@ -26,30 +60,87 @@ install(DIRECTORY
         DESTINATION ${TORVANE_INSTALL_DATADIR})
 # Only the font files sit with the data; their licences and the note on
 # where they come from are documentation.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fonts DESTINATION ${TORVANE_INSTALL_DATADIR}
-        FILES_MATCHING PATTERN "*.ttf")
+if(TORVANE_DEBIAN_LAYOUT)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fonts DESTINATION ${TORVANE_INSTALL_DATADIR}
+          FILES_MATCHING PATTERN "*.ttf" PATTERN ${TORVANE_SYSTEM_MONO_FONT} EXCLUDE)
+  set(pkg_mono_link ${pkg_files}/${TORVANE_SYSTEM_MONO_FONT})
+  file(CREATE_LINK ${TORVANE_SYSTEM_MONO_FONT_LINK} ${pkg_mono_link} SYMBOLIC)
+  install(FILES ${pkg_mono_link} DESTINATION ${TORVANE_INSTALL_DATADIR}/fonts)
+else()
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fonts DESTINATION ${TORVANE_INSTALL_DATADIR}
+          FILES_MATCHING PATTERN "*.ttf")
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/fonts DESTINATION ${CMAKE_INSTALL_DOCDIR}
         FILES_MATCHING PATTERN "*.txt")
 
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/torvane.desktop
+# The AppStream id names the desktop entry and the metainfo file.
+set(TORVANE_APPSTREAM_ID io.github.torvane.torvane)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${TORVANE_APPSTREAM_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/icons/torvane.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/torvane.metainfo.xml
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${TORVANE_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# --- manual page, changelog and copyright -----------------------------------
+# packaging/changelog's newest entry gives the package version: the project
+# version and a Debian revision. Its signer is the maintainer. The manual
+# page and the changelog are installed compressed as Debian wants them
+# (gzip -9n: no name, no time stamp, the same bytes every build); the game's
+# own target depends on them, so building it leaves them ready to install.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog pkg_changelog_top LIMIT_COUNT 1)
+if(NOT pkg_changelog_top MATCHES "^torvane \\(([^)]+)-([^-)]+)\\) ")
+  message(FATAL_ERROR "packaging/changelog: the first line is not 'torvane (<version>-<revision>) ...'")
+endif()
+set(TORVANE_PACKAGE_UPSTREAM_VERSION ${CMAKE_MATCH_1})
+set(TORVANE_PACKAGE_REVISION ${CMAKE_MATCH_2})
+# A package of another version than its changelog says is refused; other
+# builds only warn.
+if(NOT TORVANE_PACKAGE_UPSTREAM_VERSION STREQUAL PROJECT_VERSION)
+  if(TORVANE_DEBIAN_LAYOUT)
+    set(pkg_severity FATAL_ERROR)
+  else()
+    set(pkg_severity WARNING)
+  endif()
+  message(${pkg_severity} "packaging/changelog: the newest entry is for ${TORVANE_PACKAGE_UPSTREAM_VERSION}, "
+                          "the project is ${PROJECT_VERSION}; add an entry for this version")
+endif()
+
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${pkg_files}/changelog.Debian @ONLY)
+set(pkg_gzipped)
+foreach(pkg_pair "${pkg_files}/changelog.Debian|changelog.Debian.gz"
+                 "${CMAKE_SOURCE_DIR}/packaging/torvane.6|torvane.6.gz")
+  string(REPLACE "|" ";" pkg_pair ${pkg_pair})
+  list(GET pkg_pair 0 pkg_source)
+  list(GET pkg_pair 1 pkg_name)
+  add_custom_command(OUTPUT ${pkg_files}/${pkg_name}
+    COMMAND sh -c "gzip -9n <\"$0\" >\"$1\"" ${pkg_source} ${pkg_files}/${pkg_name}
+    DEPENDS ${pkg_source} VERBATIM)
+  list(APPEND pkg_gzipped ${pkg_files}/${pkg_name})
+endforeach()
+add_custom_target(torvane_package_files DEPENDS ${pkg_gzipped})
+add_dependencies(torvane torvane_package_files)
+
+install(FILES ${pkg_files}/torvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${pkg_files}/changelog.Debian.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(TORVANE_DEBIAN_LAYOUT)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME torvane)
+endif()
+
 # --- Debian package (cpack -G DEB; tools/package.sh runs the whole chain) ---
-# The version is the project's (the one --version prints). The architecture
-# is what dpkg reports for this machine (CPack asks dpkg --print-architecture).
-# dpkg-shlibdeps turns the libraries the program links into versioned
-# dependencies (libc6, libstdc++6, libglfw3, liblua5.4-0); GLFW opens the GL
-# and EGL libraries at run time, where dpkg-shlibdeps cannot see them, so they
-# are named here.
-set(TORVANE_PACKAGE_MAINTAINER "Torvane developers <torvane@invalid>" CACHE STRING
-    "Maintainer field of the Debian package")
+# The version is packaging/changelog's (the project's and a revision). The
+# architecture is what dpkg reports for this machine (CPack asks dpkg
+# --print-architecture). dpkg-shlibdeps turns the libraries the program
+# links into versioned dependencies (libc6, libstdc++6, libglfw3,
+# liblua5.4-0, libopenal1); GLFW opens the GL and EGL libraries at run time,
+# where dpkg-shlibdeps cannot see them, so they are named here, as is the
+# font package the layout above links to.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME torvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TORVANE_PACKAGE_REVISION})
 set(CPACK_PACKAGE_CONTACT ${TORVANE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 3D tank arcade game")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -58,14 +149,22 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TORVANE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://torvane.github.io/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgles2, libegl1")
+if(TORVANE_DEBIAN_LAYOUT)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-liberation")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # The summary is the description's first line; the rest is its body.
 set(CPACK_PACKAGE_DESCRIPTION
     "Drive a tank with a turning turret over a map edged by water while seven
 types of enemy tanks close in. The turret aims and fires by itself, kills
 drop diamonds, every level offers a choice of two upgrades, and better tank
-models are unlocked by the best score. Keyboard or mouse-drag controls, a
-portrait window that can go fullscreen, no sound.")
+models are unlocked by the best score.
+
+It plays with the keyboard, a mouse or finger drag (a virtual joystick) or a
+gamepad, in a portrait window that can go fullscreen, with sound effects and
+anti-aliasing. Sound volume, mute, fullscreen, anti-aliasing and a
+frame-rate display are set on a settings screen and remembered.")
 include(CPack)

@@ -4,15 +4,23 @@
 #   bash tests/package/package_test.sh <package build directory>
 #
 # builds the .deb with tools/package.sh (in the directory given, so a second
-# run only rebuilds what changed), checks its control fields, unpacks it with
-# dpkg-deb -x into a temporary root and checks that every file start-up loads
-# is there under usr/share/torvane. Then it makes the unpacked tree read-only,
-# starts the unpacked program from elsewhere with a temporary XDG_DATA_HOME,
-# starts a run from the lobby, drives the tank around until the game over
-# writes a best score, goes back to the lobby, quits with Q and checks: exit
-# code 0, an 8-byte non-zero "best_score" in $XDG_DATA_HOME/torvane (mode
-# 0700), nothing on stderr (start-up reports every missing or damaged asset
-# there), and not a byte, mode or time stamp changed in the unpacked tree.
+# run only rebuilds what changed), checks its control fields, runs lintian
+# on it, unpacks it with dpkg-deb -x into a temporary root, checks that
+# every file start-up loads is there under usr/share/torvane (Liberation
+# Mono as a link to fonts-liberation's file), that the changelog, copyright
+# file and manual page are there and agree with the package, and validates
+# the AppStream file with appstreamcli. Then it makes the unpacked tree
+# read-only, starts the unpacked program from elsewhere with a temporary
+# XDG_DATA_HOME, starts a run from the lobby, drives the tank around until
+# the game over writes a best score, goes back to the lobby, quits with Q
+# and checks: exit code 0, an 8-byte non-zero "best_score" in
+# $XDG_DATA_HOME/torvane (mode 0700), nothing on stderr (start-up reports
+# every missing or damaged asset there), and not a byte, mode or time stamp
+# changed in the unpacked tree.
+#
+# lintian (errors and warnings) and appstreamcli validate --pedantic must
+# have nothing to say, but for lintian's complaints about the placeholder
+# maintainer address when the package was built without --maintainer.
 #
 # Keys reach the game's window with xdotool, sent to that window alone (not
 # through the keyboard focus), so other tests sharing the display are not
@@ -110,7 +118,8 @@ fi
 # ---------------------------------------------------------------- the package
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:?usage: package_test.sh <package build directory>}"
-for tool in dpkg-deb xdotool setpriv sha256sum; do
+bash "$root/tools/install_deps.sh" lintian appstream fonts-liberation
+for tool in dpkg-deb dpkg-parsechangelog lintian appstreamcli xdotool setpriv sha256sum; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install_deps.sh installs it)"
 done
 
@@ -127,10 +136,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "section is '$(field Section)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
   fail "architecture '$(field Architecture)' is not this machine's"
-[ -n "$(field Maintainer)" ] || fail "no maintainer"
+maintainer="$(field Maintainer)"
+[ -n "$maintainer" ] || fail "no maintainer"
 depends="$(field Depends)"
 names="$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ *(.*//')"
-for lib in libc6 libstdc++6 libglfw3 liblua5.4-0 libgles2 libegl1; do
+for lib in libc6 libstdc++6 libglfw3 liblua5.4-0 libopenal1 libgles2 libegl1 fonts-liberation; do
   grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
 done
 # Only run-time libraries: stb is compiled into the program, and no
@@ -139,6 +149,20 @@ if grep -q -e '^libstb' -e '-dev$' <<<"$names"; then
   fail "Depends names a build-time package: $depends"
 fi
 version="$(field Version)"
+upstream="${version%-*}"
+
+# lintian: nothing but, with the placeholder maintainer, its address.
+lint="$(lintian --fail-on none "$deb" 2>"$tmp/lintian.err")" ||
+  fail "lintian did not run: $(cat "$tmp/lintian.err")"
+complaints="$(grep -E '^[EW]: ' <<<"$lint" || true)"
+allowed=""
+if [ "$maintainer" = "Torvane developers <torvane@invalid>" ]; then
+  complaints="$(grep -vE '^E: torvane: bogus-mail-host(-in-debian-changelog)? .*torvane@invalid' \
+    <<<"$complaints" || true)"
+  allowed=" but on the placeholder maintainer address"
+fi
+[ -z "$complaints" ] || fail "lintian complains:"$'\n'"$complaints"
+say "lintian: no errors or warnings$allowed"
 
 tree="$tmp/root"
 dpkg-deb -x "$deb" "$tree"
@@ -146,34 +170,90 @@ share="$tree/usr/share"
 
 # Every file start-up loads is under usr/share/torvane, byte for byte as in
 # data/: all of data/ but the launcher icon and the fonts' notes and
-# licences, which have their own places.
+# licences, which have their own places. The fonts fonts-liberation holds
+# are links to its files (relative: both lie under /usr), which must be the
+# same bytes.
+system_fonts="fonts/LiberationMono-Regular.ttf /usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"
 expected="$(cd "$root/data" && find . -type f | sed 's|^\./||' |
   grep -v -e '^icons/' -e '^fonts/.*\.txt$' | LC_ALL=C sort)"
-installed="$(cd "$share/torvane" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+installed="$(cd "$share/torvane" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)"
 if [ "$expected" != "$installed" ]; then
   diff <(echo "$expected") <(echo "$installed") >&2 || true
   fail "usr/share/torvane differs from the start-up files of data/ (< data, > package)"
 fi
 while IFS= read -r f; do
-  cmp -s "$root/data/$f" "$share/torvane/$f" || fail "usr/share/torvane/$f differs from data/$f"
+  system="$(awk -v f="$f" '$1 == f { print $2 }' <<<"$system_fonts")"
+  if [ -n "$system" ]; then
+    [ -L "$share/torvane/$f" ] || fail "usr/share/torvane/$f is not a link to $system"
+    target="$(readlink "$share/torvane/$f")"
+    [ "${target#/}" = "$target" ] || fail "usr/share/torvane/$f links to an absolute path: $target"
+    [ "$(realpath -ms "/usr/share/torvane/$(dirname "$f")/$target")" = "$system" ] ||
+      fail "usr/share/torvane/$f links to $target, not to $system"
+    dpkg -S "$system" | grep -q '^fonts-liberation:' || fail "$system is not fonts-liberation's"
+    cmp -s "$root/data/$f" "$system" || fail "$system differs from data/$f"
+  else
+    [ -f "$share/torvane/$f" ] && [ ! -L "$share/torvane/$f" ] || fail "usr/share/torvane/$f is not a file"
+    cmp -s "$root/data/$f" "$share/torvane/$f" || fail "usr/share/torvane/$f differs from data/$f"
+  fi
 done <<<"$expected"
-for f in applications/torvane.desktop icons/hicolor/256x256/apps/torvane.png \
-  metainfo/torvane.metainfo.xml doc/torvane/fonts/README.txt \
+id=io.github.torvane.torvane
+for f in "applications/$id.desktop" icons/hicolor/256x256/apps/torvane.png \
+  "metainfo/$id.metainfo.xml" doc/torvane/copyright doc/torvane/changelog.Debian.gz \
+  man/man6/torvane.6.gz doc/torvane/fonts/README.txt \
   doc/torvane/fonts/LICENSE-PoetsenOne-Regular.txt doc/torvane/fonts/LICENSE-LiberationMono-Regular.txt; do
   [ -f "$share/$f" ] || fail "usr/share/$f is missing"
 done
-[ -x "$tree/usr/bin/torvane" ] || fail "usr/bin/torvane is missing"
+game="$tree/usr/games/torvane"
+[ -x "$game" ] || fail "usr/games/torvane is missing"
+[ ! -e "$tree/usr/bin" ] || fail "the package has a usr/bin: $(ls "$tree/usr/bin")"
 say "$(echo "$expected" | wc -l) start-up files present and equal to data/"
 
-timeout 20 "$tree/usr/bin/torvane" --version </dev/null | grep -qF "$version" ||
-  fail "--version does not print the package version $version"
+# The changelog and the manual page are compressed as gzip -9n does: no
+# flags (so no name), a zero time stamp, and the "best compression" mark;
+# the changelog's newest entry is this package's version.
+for f in doc/torvane/changelog.Debian.gz man/man6/torvane.6.gz; do
+  header="$(od -An -tx1 -N9 "$share/$f" | tr -d ' \n')"
+  [ "$header" = 1f8b08000000000002 ] || fail "usr/share/$f is not compressed with gzip -9n: $header"
+done
+zcat "$share/doc/torvane/changelog.Debian.gz" >"$tmp/changelog"
+[ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$version" ] ||
+  fail "the changelog's newest entry is not for $version"
 
-# An installed program saves in the user's data directory even where it
-# could write beside its data (the tree is still writable here, as
-# /usr/share is for root), and its help says so.
-help="$(env XDG_DATA_HOME="$tmp/xdg" timeout 20 "$tree/usr/bin/torvane" --help </dev/null)"
+timeout 20 "$game" --version </dev/null | grep -qxF "torvane $upstream" ||
+  fail "--version does not print the package's upstream version $upstream"
+
+# An installed program finds its data at ../share/torvane from usr/games
+# and saves in the user's data directory even where it could write beside
+# its data (the tree is still writable here, as /usr/share is for root),
+# and its help says so. Every option the help lists is in the manual page.
+help="$(env XDG_DATA_HOME="$tmp/xdg" timeout 20 "$game" --help </dev/null)"
+grep -qxF "  data   $share/torvane" <<<"$help" ||
+  fail "--help of the installed program does not name usr/share/torvane for data: $help"
 grep -qxF "  saves  $tmp/xdg/torvane (made at the first save)" <<<"$help" ||
   fail "--help of the installed program does not name \$XDG_DATA_HOME/torvane for saves: $help"
+zcat "$share/man/man6/torvane.6.gz" >"$tmp/torvane.6"
+for option in $(grep -oE '^ +(-[a-z], )?--[a-z-]+' <<<"$help" | grep -oE -- '--?[a-z-]+'); do
+  grep -qF -- "${option//-/\\-}" "$tmp/torvane.6" || fail "the manual page does not mention $option"
+done
+
+# AppStream: valid to the last pedantic note, naming the desktop entry it
+# is installed with, and released as this version.
+if ! appstream="$(appstreamcli validate --pedantic --no-net --no-color \
+  "$share/metainfo/$id.metainfo.xml" 2>&1)" || grep -qE '^[EWIP]: ' <<<"$appstream"; then
+  fail "appstreamcli validate --pedantic:"$'\n'"$appstream"
+fi
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo does not launch $id.desktop"
+grep -qE "<release version=\"$upstream\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo's releases do not list $upstream"
+say "changelog, manual page and AppStream metadata agree with $version"
+
+# fonts-liberation's file where an installed system has it (the package
+# depends on it), for the links into it to resolve in the unpacked tree.
+while read -r _ system; do
+  mkdir -p "$tree$(dirname "$system")"
+  cp "$system" "$tree$system"
+done <<<"$system_fonts"
 
 # Read-only, and a record of every entry to compare with after the play.
 chmod -R a-w "$tree"
@@ -183,7 +263,7 @@ snapshot() {
 }
 snapshot >"$tmp/before.txt"
 
-export GAME="$tree/usr/bin/torvane" DATA="$share/torvane" XDG="$tmp/xdg" WORK="$tmp" PLAY_TIMEOUT
+export GAME="$game" DATA="$share/torvane" XDG="$tmp/xdg" WORK="$tmp" PLAY_TIMEOUT
 mkdir -p "$XDG" "$WORK/home" "$WORK/cwd"
 if [ "$(id -u)" -eq 0 ]; then
   # The dropped capabilities must really stop writes into the tree.
