@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,30 @@ bool engine_enter_data_dir() {
         save_dir_use(save_dir_choose(search.places[search.found], search.found == 0,
                                      getenv("XDG_DATA_HOME"), getenv("HOME")));
     return true;
+}
+
+WindowFit window_fit(int work_width, int work_height, float content_scale) {
+    static_assert(WINDOW_WIDTH * WINDOW_FIT_STEP % WINDOW_HEIGHT == 0,
+                  "a step of the height is a whole step of the width");
+    constexpr int STEP_W = WINDOW_WIDTH * WINDOW_FIT_STEP / WINDOW_HEIGHT;  // 9
+    constexpr float SCALE_MAX = 8.0f;  // beyond any desktop's; keeps the arithmetic in range
+    const float scale = std::isfinite(content_scale) && content_scale > 0.0f
+                            ? std::min(content_scale, SCALE_MAX)
+                            : 1.0f;
+    // Whole steps of STEP_W x WINDOW_FIT_STEP: the sharp size, then the bounds.
+    int steps = int(std::floor(float(WINDOW_HEIGHT) * scale / WINDOW_FIT_STEP));
+    if (work_height > 0) {
+        const int margin = std::max(
+            WINDOW_FIT_MARGIN, int(std::lround(double(work_height) * WINDOW_FIT_MARGIN_SHARE)));
+        steps = std::min(steps, (work_height - margin) / WINDOW_FIT_STEP);
+    }
+    if (work_width > 0) steps = std::min(steps, work_width / STEP_W);
+    steps = std::max(steps, WINDOW_FIT_MIN_HEIGHT / WINDOW_FIT_STEP);
+    WindowFit fit;
+    fit.width = steps * STEP_W;
+    fit.height = steps * WINDOW_FIT_STEP;
+    fit.logical_scale = float(fit.width) / float(WINDOW_WIDTH);
+    return fit;
 }
 
 bool engine_renderer_is_software(const char* gl_renderer) {

@@ -1,9 +1,9 @@
 // engine.h: the engine's state for the running program: the hook table, the
 // frame's timing and flags, the logical screen size, the [main] settings,
 // start options, and the choices made before a window exists (where the
-// data and saves lie, how many samples to ask of the window). No GL and no
-// window library: the platform layer (platform/) owns the window and the
-// frame loop, and fills this in.
+// data and saves lie, how large a window to open, how many samples to ask
+// of it). No GL and no window library: the platform layer (platform/) owns
+// the window and the frame loop, and fills this in.
 #pragma once
 #include <cstdint>
 
@@ -24,7 +24,10 @@ constexpr int32_t MSAA_HARDWARE_SAMPLES = 4;
 constexpr int32_t MSAA_FROM_CONFIG = -2;  // engine_start_msaa_samples: use the file's value
 
 // Logical screen size (framebuffer divided by content_scale when scaled),
-// kept by the platform layer as the window changes.
+// kept by the platform layer as the window changes. At start-up the desktop
+// sets content_scale to the window's framebuffer width / WINDOW_WIDTH, so a
+// fresh window is WINDOW_WIDTH x WINDOW_HEIGHT logical units whatever its
+// pixels (window_fit below).
 extern float screen_w, screen_h;
 extern float content_scale;
 
@@ -100,6 +103,33 @@ extern int32_t engine_start_msaa_samples;
 
 // Seconds since start-up on the monotonic clock (engine_reset restarts it).
 double engine_time();
+
+// --- sizing the window (no window needed) ---
+
+// The window a start opens: portrait 9:16, laid out for WINDOW_WIDTH x
+// WINDOW_HEIGHT logical units and drawn at `logical_scale` pixels per unit.
+struct WindowFit {
+    int width, height;    // screen coordinates, which are pixels on X11 and Windows
+    float logical_scale;  // width / WINDOW_WIDTH: the content_scale that keeps 540 units across
+};
+
+// Room left above and below the window for its title bar and the desktop's
+// panels: WINDOW_FIT_MARGIN screen coordinates, or WINDOW_FIT_MARGIN_SHARE of
+// the work area's height when that is more.
+constexpr int WINDOW_FIT_MARGIN = 48;
+constexpr float WINDOW_FIT_MARGIN_SHARE = 0.05f;
+constexpr int WINDOW_FIT_STEP = 16;         // heights are whole multiples (9:16 stays exact)
+constexpr int WINDOW_FIT_MIN_HEIGHT = 240;  // a usable window even on an absurd work area
+
+// The window for a monitor whose work area (the desktop less its panels, in
+// screen coordinates) is work_width x work_height and whose content scale
+// (pixels per unit the desktop wants, 2 on a high-density screen) is
+// `content_scale`: WINDOW_HEIGHT x content_scale tall, so it is as sharp as
+// the desktop's own text, but never taller than the work area less the
+// margin nor wider than the work area, rounded down to a whole
+// WINDOW_FIT_STEP. An unknown work area (0 or less) sets no bound; an
+// unknown scale (0 or less, or not finite) counts as 1.
+WindowFit window_fit(int work_width, int work_height, float content_scale);
 
 // --- choosing the anti-aliasing (no window needed) ---
 

@@ -23,13 +23,26 @@ void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddr
 
 bool gl_entry_points_missing;  // the last window's context lacked GL ES 3.0 entry points
 
+void primary_monitor(MonitorInfo* monitor) {
+    GLFWmonitor* primary = glfwGetPrimaryMonitor();
+    if (!primary) return;
+    int x = 0, y = 0;
+    glfwGetMonitorWorkarea(primary, &x, &y, &monitor->work_width, &monitor->work_height);
+    float yscale = 1.0f;
+    glfwGetMonitorContentScale(primary, &monitor->content_scale, &yscale);
+}
+
+MonitorQuery monitor_query = primary_monitor;
+WindowFit window_size;  // the size every attempt below asks for
+
 // engine_msaa_open's attempt: makes the (hidden) window asking `samples` per
 // pixel, makes its context current and loads GL. A refused window with
 // samples says nothing: the fallback says it once.
 int32_t attempt_window(int32_t samples) {
     glfwWindowHint(GLFW_SAMPLES, samples);
     glfwSetErrorCallback(samples > 0 ? nullptr : glfw_error);
-    platform_window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE, nullptr, nullptr);
+    platform_window =
+        glfwCreateWindow(window_size.width, window_size.height, WINDOW_TITLE, nullptr, nullptr);
     glfwSetErrorCallback(glfw_error);
     if (!platform_window) return -1;
     glfwMakeContextCurrent(platform_window);
@@ -72,7 +85,7 @@ bool open_window() {
             say("engine: cannot load the OpenGL ES 3.0 entry points\n");
         else
             say("engine: cannot create a %dx%d window with an OpenGL ES 3.0 context\n",
-                WINDOW_WIDTH, WINDOW_HEIGHT);
+                window_size.width, window_size.height);
         return false;
     }
     engine.msaa_samples_used = used;
@@ -91,16 +104,27 @@ bool open_desktop() {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // The portrait window sized for the monitor. The size is asked as it is
+    // meant, in screen coordinates, without GLFW_SCALE_TO_MONITOR: on X11
+    // that hint multiplies the asked size by the content scale (truncating,
+    // which bends 9:16), and there screen coordinates are pixels already.
+    MonitorInfo monitor = {};
+    monitor_query(&monitor);
+    window_size = window_fit(monitor.work_width, monitor.work_height, monitor.content_scale);
     if (!open_window()) {
         glfwTerminate();
         return false;
     }
 
+    // 540 logical units across at start, whatever the pixels: the window's
+    // framebuffer (which some platforms make larger than its screen
+    // coordinates) gives the scale.
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(platform_window, &fw, &fh);
     float xscale = 1.0f, yscale = 1.0f;
     glfwGetWindowContentScale(platform_window, &xscale, &yscale);
-    content_scale = xscale;
-    engine.scaled = xscale != 1.0f;
+    input_start_content_scale(fw > 0 ? float(fw) / float(WINDOW_WIDTH) : window_size.logical_scale,
+                              xscale);
 
     input_install(platform_window);
     glfwSetWindowContentScaleCallback(platform_window, input_on_content_scale);
@@ -120,6 +144,10 @@ bool open_desktop() {
 }
 
 }  // namespace
+
+void platform_set_monitor_query(MonitorQuery query) {
+    monitor_query = query ? query : primary_monitor;
+}
 
 bool platform_start(const AppHooks* hooks) {
     if (!frame_start_before_window(hooks)) return false;

@@ -28,6 +28,14 @@ PadTracker pad = {-1, "", {}, false};
 
 GamepadReader gamepad_reader = input_read_platform_gamepad;
 
+// content_scale at start-up and the window's content scale then.
+float start_logical_scale = 1.0f, start_window_scale = 1.0f;
+
+void use_content_scale(float scale) {
+    content_scale = scale;
+    engine.scaled = scale != 1.0f;
+}
+
 void forget_pad() { pad = {-1, "", {}, false}; }
 
 // A key as the keyboard delivers it: the engine's own keys first, the rest to
@@ -168,9 +176,15 @@ void input_on_framebuffer_size(GLFWwindow*, int width, int height) {
     if (engine.engine_ready && engine.hooks->resize) engine.hooks->resize();
 }
 
+void input_start_content_scale(float logical_scale, float window_scale) {
+    start_logical_scale = logical_scale > 0.0f ? logical_scale : 1.0f;
+    start_window_scale = window_scale > 0.0f ? window_scale : 1.0f;
+    use_content_scale(start_logical_scale);
+}
+
 void input_on_content_scale(GLFWwindow* window, float xscale, float) {
-    content_scale = xscale;
-    engine.scaled = xscale != 1.0f;
+    if (!(xscale > 0.0f)) return;
+    use_content_scale(start_logical_scale * xscale / start_window_scale);
     int w = 0, h = 0;
     glfwGetFramebufferSize(window, &w, &h);
     input_on_framebuffer_size(window, w, h);

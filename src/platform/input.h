@@ -53,6 +53,14 @@ void input_set_gamepad_reader(GamepadReader reader);
 // primary monitor; the browser is asked for it), as Alt+Enter does.
 void input_toggle_fullscreen(GLFWwindow* window);
 
+// The desktop's scale at start-up: content_scale becomes `logical_scale`
+// (the window's framebuffer width / WINDOW_WIDTH, so the game sees 540
+// logical units across whatever the monitor), and `window_scale` is the
+// content scale the window library reports for the window then. A later
+// report (input_on_content_scale: the window moved to a monitor of another
+// scale) changes content_scale in the same ratio.
+void input_start_content_scale(float logical_scale, float window_scale);
+
 // Recomputes the viewport and screen_w / screen_h from a framebuffer size.
 // An empty framebuffer (a minimised window) sets engine.framebuffer_empty and
 // keeps the last non-zero logical size.

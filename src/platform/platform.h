@@ -37,3 +37,18 @@ bool platform_running();
 
 // Teardown: shutdown hook, registry, GL objects, pools, window library.
 void platform_stop();
+
+// The monitor a start fits its window to (engine/engine.h's window_fit): its
+// work area, the desktop less its panels, in screen coordinates, and its
+// content scale. Left at 0 what the monitor does not tell.
+struct MonitorInfo {
+    int work_width, work_height;
+    float content_scale;
+};
+
+// Where start-up reads the monitor from: the window library's primary
+// monitor by default. A test installs its own to script a monitor (a small
+// laptop screen, a high-density one) whatever the display it runs on; null
+// restores the default.
+using MonitorQuery = void (*)(MonitorInfo* monitor);
+void platform_set_monitor_query(MonitorQuery query);

@@ -27,6 +27,14 @@ static void scripted_cursor(GLFWwindow*, double* x, double* y) {
     *y = pointer_y;
 }
 
+static MonitorInfo monitor = {HARNESS_MONITOR_WIDTH, HARNESS_MONITOR_HEIGHT, 1.0f};
+
+static void scripted_monitor(MonitorInfo* m) { *m = monitor; }
+
+void harness_set_monitor(int work_width, int work_height, float content_scale) {
+    monitor = {work_width, work_height, content_scale};
+}
+
 static char save_dir[64];  // empty until made
 
 static void remove_save_dir() {
@@ -69,6 +77,7 @@ bool harness_start(const AppHooks* hooks) {
     }
     pointer_x = pointer_y = 0.0;
     input_set_cursor_query(scripted_cursor);
+    platform_set_monitor_query(scripted_monitor);
     // A loaded virtual X server now and then refuses a new connection for a
     // moment; try a few times before giving up.
     bool started = false;
@@ -161,4 +170,6 @@ void harness_stop() {
     frame_pending = false;
     platform_stop();
     input_set_cursor_query(nullptr);
+    platform_set_monitor_query(nullptr);
+    harness_set_monitor(HARNESS_MONITOR_WIDTH, HARNESS_MONITOR_HEIGHT, 1.0f);
 }

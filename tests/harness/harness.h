@@ -9,8 +9,16 @@
 
 // Starts the engine with the given hooks (null = none). False when the
 // window or the shaders cannot be made. Every start saves into the
-// harness's temporary save directory, never beside the program.
+// harness's temporary save directory, never beside the program, and fits
+// its window to the scripted monitor below, whatever the display's own.
 bool harness_start(const AppHooks* hooks);
+
+// The monitor the next starts see: its work area in screen coordinates and
+// its content scale. HARNESS_MONITOR_* by default (and again after
+// harness_stop): room for the 540 x 960 portrait window at scale 1, so the
+// pictures are the same on any virtual screen.
+constexpr int HARNESS_MONITOR_WIDTH = 1280, HARNESS_MONITOR_HEIGHT = 1024;
+void harness_set_monitor(int work_width, int work_height, float content_scale);
 
 // The temporary save directory of this process: made at the first
 // harness_start, kept across starts (so a restart finds what the last run
@@ -54,5 +62,5 @@ bool harness_write_png(const char* path, int w, int h, int comp, const uint8_t* 
 // Saves the last drawn frame as a PNG; false when it cannot be written.
 bool harness_save_png(const char* path);
 
-// Runs the engine's teardown.
+// Runs the engine's teardown and scripts the default monitor again.
 void harness_stop();
