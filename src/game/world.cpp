@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "engine/engine.h"
 #include "engine/tween.h"
 #include "game/combat.h"
 #include "game/enemies.h"
@@ -73,18 +74,24 @@ float view_half_extent() {
     return t.iso_ortho[0] + (range - t.bullet_shoot_radius) * 0.5f;
 }
 
+float view_short_half(float e, float w, float h) {
+    if (!(w > 0.0f && h > 0.0f) || h > w) return e;
+    constexpr float PORTRAIT = float(WINDOW_HEIGHT) / float(WINDOW_WIDTH);
+    return e * std::max(1.0f, std::sqrt(PORTRAIT / (w / h)));
+}
+
 void compute_view_rect() {
     GameState& g = game;
     const Tunables& t = tunables;
-    const float e = view_half_extent();
     const float w = game_screen.x, h = game_screen.y;
+    const float s = view_short_half(view_half_extent(), w, h);
     float half_x, half_z;
     if (h > w) {
-        half_x = e;
-        half_z = e / w * h * t.frustum_z_scale;
+        half_x = s;
+        half_z = s / w * h * t.frustum_z_scale;
     } else {
-        half_x = e / h * w;
-        half_z = e * t.frustum_z_scale;
+        half_x = s / h * w;
+        half_z = s * t.frustum_z_scale;
     }
     g.view_min_x = g.player_pos.x - half_x;
     g.view_max_x = g.player_pos.x + half_x;

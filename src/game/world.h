@@ -8,8 +8,16 @@
 // and the simulation's view rectangle both start from it.
 float view_half_extent();
 
+// Half the shorter side of the camera's view for a w x h screen, from the
+// portrait half-width e (view_half_extent). A portrait screen (taller than
+// wide) shows e, as the portrait window does. A landscape or square one
+// shows about the portrait window's ground in area and never a shorter side:
+// e x max(1, sqrt(P / (w / h))), P = WINDOW_HEIGHT / WINDOW_WIDTH (16:9); a
+// 16:9 landscape screen gets e, a 5:4 one 1.19 e. Without a size, e.
+float view_short_half(float e, float w, float h);
+
 // The ground rectangle the game camera shows, around the player, shaped by
-// game_screen.
+// game_screen (view_short_half on its shorter side).
 void compute_view_rect();
 
 // Wave heights of the water strip for the real time step dt.

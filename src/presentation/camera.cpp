@@ -12,8 +12,9 @@ Mat4 view_projection;
 float camera_half_extent() {
     const GameState& g = game;
     const Tunables& t = tunables;
-    if (g.skins_open) return t.iso_ortho[0] - skins_eased() * t.skins_camera_zoom;
-    return view_half_extent();
+    const float e =
+        g.skins_open ? t.iso_ortho[0] - skins_eased() * t.skins_camera_zoom : view_half_extent();
+    return view_short_half(e, screen_w, screen_h);
 }
 
 Vec2 world_to_screen(Vec3 p) {

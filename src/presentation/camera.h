@@ -7,7 +7,9 @@
 // render hook once the 3D passes have run).
 extern Mat4 view_projection;
 
-// The camera's half-extent R for the current state (range widening or skins zoom).
+// The camera's half-extent R on the shorter screen side for the current
+// state (range widening or skins zoom), as view_short_half shapes it for
+// screen_w x screen_h: the view rectangle of the simulation is the same.
 float camera_half_extent();
 
 // World point -> logical screen pixels through view_projection.

@@ -1,11 +1,13 @@
 // Headings, turns, the world's time scale, the view rectangle, water,
 // the interlude gate and reset_run.
 #include <cmath>
+#include <utility>
 
 #include "game/heading.h"
 #include "game/flow.h"
 #include "game/progression.h"
 #include "game/world.h"
+#include "render/transform.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -80,21 +82,78 @@ TEST_F(WorldTest, LobbyAnimatesTheIdleTankOnly) {
     EXPECT_FALSE(game.pause_button_active);
 }
 
+// The view's shorter side is the portrait window's on a portrait screen; a
+// landscape or square one shows at least that and about the portrait
+// window's ground in area.
 TEST_F(WorldTest, ViewRectangleFollowsScreenShape) {
     tunables.iso_ortho[0] = 10;
     tunables.frustum_z_scale = 1.2f;
     game.player_pos = {2, 0.5f, 3};
+    constexpr float P = 960.0f / 540.0f;    // the portrait window's height / width
+    constexpr float AREA = 20.0f * 20 * P;  // its ground in view, tiles (before the slant)
     struct Case {
-        float w, h, half_x, half_z;
-    } cases[] = {{540, 960, 10, 10 * 960.0f / 540 * 1.2f}, {960, 540, 10 * 960.0f / 540, 12}};
+        float w, h, short_half;
+    } cases[] = {
+        {540, 960, 10},                           // the portrait window
+        {1080, 1920, 10},                         // the same, larger
+        {900, 1000, 10},                          // squarer, still portrait: the same rule
+        {960, 540, 10},                           // 16:9 landscape: the same area already
+        {1920, 1080, 10},                         // the same, larger
+        {1280, 1024, 10 * std::sqrt(P / 1.25f)},  // 5:4 fullscreen: 11.9
+        {1024, 1024, 10 * std::sqrt(P)},          // square: 13.3
+        {2560, 1080, 10},                         // wider than 16:9: never a shorter side
+    };
     const Vec2 saved_screen = game_screen;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
+        EXPECT_NEAR(view_short_half(10, c.w, c.h), c.short_half, 1e-4);
         game_screen = {c.w, c.h};
         compute_view_rect();
-        EXPECT_NEAR(game.view_min_x, 2 - c.half_x, 1e-4);
-        EXPECT_NEAR(game.view_max_x, 2 + c.half_x, 1e-4);
-        EXPECT_NEAR(game.view_min_z, 3 - c.half_z, 1e-4);
-        EXPECT_NEAR(game.view_max_z, 3 + c.half_z, 1e-4);
+        const float s = c.short_half;
+        const float half_x = c.h > c.w ? s : s * c.w / c.h;
+        const float half_z = (c.h > c.w ? s * c.h / c.w : s) * 1.2f;
+        EXPECT_NEAR(game.view_min_x, 2 - half_x, 1e-4);
+        EXPECT_NEAR(game.view_max_x, 2 + half_x, 1e-4);
+        EXPECT_NEAR(game.view_min_z, 3 - half_z, 1e-4);
+        EXPECT_NEAR(game.view_max_z, 3 + half_z, 1e-4);
+        if (c.w >= c.h && c.w / c.h <= P) {
+            EXPECT_NEAR(2 * half_x * 2 * half_z / 1.2f, AREA, AREA * 1e-4);
+        }
+    }
+    EXPECT_EQ(view_short_half(10, 0, 0), 10);  // no size yet
+    game_screen = saved_screen;
+}
+
+// The light's box (shadow_ortho) holds all the camera shows on every screen
+// shape after a few range upgrades widened the view: each corner of the view
+// rectangle and a tile beyond it (which culling keeps), from the ground to
+// above the tallest model.
+TEST_F(WorldTest, ShadowBoxCoversTheViewOnEveryScreenShape) {
+    tunables = TUNABLE_DEFAULTS;
+    const Tunables& t = tunables;
+    game.upgrade_levels[UPGRADE_RANGE] = 3;
+    game.player_pos = game.camera_focus = {4, 0.5f, -6};
+    const Vec3 f = game.camera_focus;
+    const Mat4 saved_projection = projection_matrix;
+    const float r = t.shadow_ortho[0];
+    ortho(-r, r, -r, r, t.shadow_ortho[1], t.shadow_ortho[2]);
+    look_at({f.x - t.light_dir.x, f.y - t.light_dir.y, f.z - t.light_dir.z}, f);
+    const Mat4 light = projection_matrix;
+    projection_matrix = saved_projection;
+    const Vec2 saved_screen = game_screen;
+    for (const auto& [w, h] :
+         {std::pair{540, 960}, {1280, 1024}, {1024, 1024}, {1920, 1080}, {2560, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        game_screen = {float(w), float(h)};
+        compute_view_rect();
+        for (float x : {game.view_min_x - 1, game.view_max_x + 1})
+            for (float z : {game.view_min_z - 1, game.view_max_z + 1})
+                for (float y : {0.0f, 2.0f}) {
+                    const Vec3 c = mat4_transform_point(light, {x, y, z});
+                    EXPECT_LE(std::fabs(c.x), 1.0f) << x << "," << y << "," << z;
+                    EXPECT_LE(std::fabs(c.y), 1.0f) << x << "," << y << "," << z;
+                    EXPECT_LE(std::fabs(c.z), 1.0f) << x << "," << y << "," << z;
+                }
     }
     game_screen = saved_screen;
 }
