@@ -11,7 +11,7 @@
 
 constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
-constexpr const char* WINDOW_TITLE = "game";
+constexpr const char* WINDOW_TITLE = "Torvane";
 constexpr float FRAME_DT_MAX = 0.1f;       // seconds; longer frames are clamped
 constexpr int32_t SOUND_VOLUME_MAX = 100;  // [main] sound_volume: 0 (silent) to 100 (full)
 

@@ -4,11 +4,14 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/say.h"
 #include "platform/frame.h"
 #include "platform/input.h"
+#include "render/png.h"
 #include "render/renderer.h"
 
 GLFWwindow* platform_window;
@@ -22,6 +25,16 @@ void glfw_error(int code, const char* description) {
 void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
 bool gl_entry_points_missing;  // the last window's context lacked GL ES 3.0 entry points
+
+// The window's class and instance on X11 (WM_CLASS), which the desktop entry
+// names as its StartupWMClass.
+constexpr const char* WINDOW_CLASS = "torvane";
+
+// The window's icon: the launcher's, in the data folder, else where an
+// installed program's launcher icon lies (share/icons/... beside share/torvane).
+constexpr const char* ICON_PLACES[] = {"icons/torvane.png",
+                                       "../icons/hicolor/256x256/apps/torvane.png"};
+constexpr int ICON_SIDE_MAX = 1024;
 
 void primary_monitor(MonitorInfo* monitor) {
     GLFWmonitor* primary = glfwGetPrimaryMonitor();
@@ -53,6 +66,30 @@ int32_t attempt_window(int32_t samples) {
         return -1;
     }
     return renderer_samples();
+}
+
+// Shows the first icon of ICON_PLACES found. Without one the window keeps
+// the desktop's default icon and nothing is said (the game plays the same);
+// a file there that cannot be read or decoded is said once.
+void set_window_icon() {
+    for (const char* place : ICON_PLACES) {
+        asset_path(place);
+        uint32_t size = 0;
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(file_read_whole(&size));
+        if (!bytes) {
+            if (file_read_missing()) continue;
+            say("engine: cannot read the window icon %s: %s\n", place, file_read_problem());
+            return;
+        }
+        DecodedImage image{};
+        const bool decoded = png_decode(bytes, size, place, ICON_SIDE_MAX, &image);
+        free(bytes);
+        if (!decoded) return;  // the reader said why
+        const GLFWimage icon = {image.width, image.height, image.pixels};
+        glfwSetWindowIcon(platform_window, 1, &icon);
+        png_free(&image);
+        return;
+    }
 }
 
 // Opens the window with its anti-aliasing settled and GL loaded; false, with
@@ -89,6 +126,7 @@ bool open_window() {
         return false;
     }
     engine.msaa_samples_used = used;
+    set_window_icon();
     glfwShowWindow(platform_window);
     return true;
 }
@@ -104,6 +142,8 @@ bool open_desktop() {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, WINDOW_CLASS);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, WINDOW_CLASS);
     // The portrait window sized for the monitor. The size is asked as it is
     // meant, in screen coordinates, without GLFW_SCALE_TO_MONITOR: on X11
     // that hint multiplies the asked size by the content scale (truncating,

@@ -2,6 +2,7 @@
 #include "platform/frame.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "engine/config.h"
@@ -82,7 +83,13 @@ bool frame_clock(double now) {
     engine.last_frame_time = now;
     if (now - engine.last_second_time < 1.0) return false;
 
-    format_into(engine.title, sizeof engine.title, "%s (fps: %d)", WINDOW_TITLE, engine.frames);
+    char title[sizeof engine.title];
+    if (engine.fps_enabled_in_release)
+        format_into(title, sizeof title, "%s (fps: %d)", WINDOW_TITLE, engine.frames);
+    else
+        format_into(title, sizeof title, "%s", WINDOW_TITLE);
+    const bool title_changed = strcmp(title, engine.title) != 0;
+    if (title_changed) format_into(engine.title, sizeof engine.title, "%s", title);
     if (engine.frames < engine.fps_min) engine.fps_min = engine.frames;
     if (engine.frames > engine.fps_max) engine.fps_max = engine.frames;
     if (engine.fps_enabled_in_release) {
@@ -93,7 +100,7 @@ bool frame_clock(double now) {
     }
     engine.last_second_time = now;
     engine.frames = 0;
-    return true;
+    return title_changed;
 }
 
 void frame_run() {

@@ -26,8 +26,10 @@ void frame_start_game();
 void frame_abandon();
 
 // A frame's clock at `now` seconds since start-up: the clamped frame time,
-// and once a second the frame rate in engine.title (and its label). True
-// when the title changed, for the platform to show it.
+// and once a second the title and the frame-rate label. The title is
+// WINDOW_TITLE, followed by the frame rate while the frame-rate display is on
+// ([main] fps_enabled_in_release, read every second: the game may switch it
+// while it runs). True when engine.title changed, for the platform to show it.
 bool frame_clock(double now);
 
 // The frame's work once the platform has delivered its input: the update

@@ -80,7 +80,7 @@ TEST_F(EngineGl, StartupOrderWindowAndClearColour) {
     EXPECT_TRUE(engine.engine_ready);
     EXPECT_EQ(screen_w, float(WINDOW_WIDTH));
     EXPECT_EQ(screen_h, float(WINDOW_HEIGHT));
-    EXPECT_STREQ(engine.title, "game");
+    EXPECT_STREQ(engine.title, "Torvane");
 
     harness_frames(1);
     uint8_t px[4];
@@ -95,25 +95,47 @@ TEST_F(EngineGl, StartupOrderWindowAndClearColour) {
 }
 
 TEST_F(EngineGl, FrameClampAndTitleOncePerSecond) {
+    engine.fps_enabled_in_release = true;  // the frame rate in the title
     harness_wait(0.5);
     harness_frames(1, 0.0f);
     ASSERT_EQ(rec.dts.size(), 1u);
     EXPECT_EQ(rec.dts[0], 0.1f);  // a 0.5 s frame hands exactly 0.1 to update
 
-    EXPECT_STREQ(engine.title, "game");
+    EXPECT_STREQ(engine.title, "Torvane");
     harness_frames(1, 0.25f);
-    EXPECT_STREQ(engine.title, "game");
+    EXPECT_STREQ(engine.title, "Torvane");
     harness_frames(1, 0.25f);  // one second since start: three frames, this one included
-    EXPECT_STREQ(engine.title, "game (fps: 3)");
+    EXPECT_STREQ(engine.title, "Torvane (fps: 3)");
     harness_frames(3, 0.25f);
-    EXPECT_STREQ(engine.title, "game (fps: 3)");
+    EXPECT_STREQ(engine.title, "Torvane (fps: 3)");
     harness_frames(1, 0.25f);
-    EXPECT_STREQ(engine.title, "game (fps: 4)");
+    EXPECT_STREQ(engine.title, "Torvane (fps: 4)");
     harness_wait(1.0);
     harness_frames(1, 0.0f);
-    EXPECT_STREQ(engine.title, "game (fps: 1)");
+    EXPECT_STREQ(engine.title, "Torvane (fps: 1)");
     EXPECT_EQ(engine.fps_min, 1);
     EXPECT_EQ(engine.fps_max, 4);
+}
+
+// The frame rate joins the title only while the frame-rate display is on,
+// which the game may switch at any time: the next second shows the change.
+TEST_F(EngineGl, TitleShowsTheFrameRateOnlyWhileItsDisplayIsOn) {
+    struct Step {
+        bool fps_on;
+        int frames;         // of 0.25 s each
+        const char* title;  // after them
+    } steps[] = {
+        {false, 4, "Torvane"},  // a second with the display off (as shipped)
+        {true, 3, "Torvane"},   // switched on: shown at the next second
+        {true, 1, "Torvane (fps: 4)"},
+        {false, 3, "Torvane (fps: 4)"},  // switched off: gone at the next second
+        {false, 1, "Torvane"},
+    };
+    for (const Step& s : steps) {
+        engine.fps_enabled_in_release = s.fps_on;
+        harness_frames(s.frames, 0.25f);
+        EXPECT_STREQ(engine.title, s.title) << "display " << (s.fps_on ? "on" : "off");
+    }
 }
 
 TEST_F(EngineGl, PFreezesUpdateAndTweensWhileDrawingGoesOn) {
