@@ -1,5 +1,5 @@
--- Lobby: title at the top, best score under it, play and skins buttons at
--- the bottom. The idling tank stands in the middle of the screen.
+-- Lobby: title at the top, best score under it, play, skins and settings
+-- buttons at the bottom. The idling tank stands in the middle of the screen.
 local FONT = "PoetsenOne-Regular.ttf"
 
 set_origin(0.5, 0)
@@ -13,10 +13,14 @@ add_sprite9(0, -200, "s9_button.png", 280, 90, 70, 200, 95, 255)
 add_label(0, -200, FONT, 40, "PLAY", 255, 255, 255, 255)
 add_placeholder2(0, -200, "play_button", 280, 90)
 
-add_label(0, -138, FONT, 18, "Tap to change tank", 255, 255, 255, 230)
+add_label(-82, -138, FONT, 18, "Tap to change tank", 255, 255, 255, 230)
 
-add_sprite9(0, -88, "s9_button.png", 220, 60, 70, 130, 230, 255)
-add_label(0, -88, FONT, 28, "SKINS", 255, 255, 255, 255)
-add_placeholder2(0, -88, "skins_button", 220, 60)
+add_sprite9(-82, -88, "s9_button.png", 150, 60, 70, 130, 230, 255)
+add_label(-82, -88, FONT, 28, "SKINS", 255, 255, 255, 255)
+add_placeholder2(-82, -88, "skins_button", 150, 60)
+
+add_sprite9(82, -88, "s9_button.png", 150, 60, 70, 130, 230, 255)
+add_label(82, -88, FONT, 24, "SETTINGS", 255, 255, 255, 255)
+add_placeholder2(82, -88, "settings_button", 150, 60)
 
 add_label(0, -30, FONT, 16, "Enter to play", 255, 255, 255, 170)

@@ -22,19 +22,21 @@ constexpr const char* HELP_TEXT =
     "Options:\n"
     "  -h, --help       show this help and exit\n"
     "      --version    show the version and exit\n"
-    "      --windowed   start in a window (the default)\n"
+    "      --windowed   start in a window, whatever the settings say\n"
     "      --fullscreen start fullscreen on the primary monitor\n"
+    "  (with neither, the settings screen's choice is used; a window by default)\n"
     "\n"
     "Keys:\n"
     "  W A S D, arrows  steer the tank\n"
     "  drag             steer with a virtual joystick (press anywhere on the field)\n"
-    "  Enter            start a run in the lobby; resume; leave the game-over screen\n"
-    "  Escape           pause; resume; leave the game-over screen\n"
+    "  Enter            start a run in the lobby; choose in a menu; leave the game-over screen\n"
+    "  Up, Down         move between the buttons of a menu (Left, Right change a setting)\n"
+    "  Escape           pause (Resume, Restart, Settings, Quit to lobby); back; resume\n"
     "  1, 2             pick the left or the right upgrade at a level-up\n"
     "  M                mute or unmute the sound (remembered)\n"
     "  P                freeze or unfreeze the world\n"
     "  Alt+Enter        toggle fullscreen\n"
-    "  Q                quit\n"
+    "  Q                quit (during a run press it twice)\n"
     "\n"
     "Gamepad: the left stick steers like the drag, the d-pad like the arrows;\n"
     "A or Start = Enter, B or Back = Escape, X = 1, Y = 2.\n";
@@ -84,7 +86,7 @@ void print_help(FILE* f, const char* program_dir) {
 }  // namespace
 
 CommandLine command_line_parse(int argc, const char* const* argv) {
-    CommandLine c = {COMMAND_RUN, false, nullptr};
+    CommandLine c = {COMMAND_RUN, false, false, nullptr};
     bool help = false, version = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -94,8 +96,10 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             version = true;
         } else if (strcmp(a, "--windowed") == 0) {
             c.fullscreen = false;
+            c.windowed = true;
         } else if (strcmp(a, "--fullscreen") == 0) {
             c.fullscreen = true;
+            c.windowed = false;
         } else if (!c.unknown) {
             c.unknown = a;
         }

@@ -12,7 +12,8 @@ enum CommandAction : unsigned char {
 
 struct CommandLine {
     CommandAction action;
-    bool fullscreen;      // start in fullscreen mode (--fullscreen); windowed by default
+    bool fullscreen;      // start in fullscreen mode (--fullscreen)
+    bool windowed;        // start in a window (--windowed); with neither, the saved setting
     const char* unknown;  // COMMAND_UNKNOWN: the first argument not understood (points into argv)
 };
 

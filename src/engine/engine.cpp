@@ -23,6 +23,7 @@ const char* engine_start_save_dir;
 const char* engine_start_data_dir;
 bool engine_start_sound_on_gesture;
 bool engine_start_fullscreen;
+bool engine_start_windowed;
 int32_t engine_start_msaa_samples = MSAA_FROM_CONFIG;
 
 namespace {
@@ -57,7 +58,25 @@ void engine_reset(const AppHooks* hooks) {
     memset(&engine, 0, sizeof engine);
     engine.hooks = hooks ? hooks : &NO_HOOKS;
     engine.fps_min = 1000;
+    engine.quit_asked_at = -1.0;
     clock_start = Clock::now();
+}
+
+bool engine_starts_fullscreen() {
+    if (engine_start_fullscreen) return true;
+    return !engine_start_windowed && engine.fullscreen_saved;
+}
+
+bool engine_quit_pending(double now) {
+    return engine.quit_asked_at >= 0.0 && now - engine.quit_asked_at <= QUIT_CONFIRM_SECONDS;
+}
+
+void engine_on_quit_key(double now) {
+    if (!engine.quit_needs_confirm || engine_quit_pending(now)) {
+        engine.quit_requested = true;
+        return;
+    }
+    engine.quit_asked_at = now;
 }
 
 void engine_drop_hooks() {

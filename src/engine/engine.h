@@ -12,8 +12,9 @@
 constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
 constexpr const char* WINDOW_TITLE = "Torvane";
-constexpr float FRAME_DT_MAX = 0.1f;       // seconds; longer frames are clamped
-constexpr int32_t SOUND_VOLUME_MAX = 100;  // [main] sound_volume: 0 (silent) to 100 (full)
+constexpr float FRAME_DT_MAX = 0.1f;          // seconds; longer frames are clamped
+constexpr int32_t SOUND_VOLUME_MAX = 100;     // [main] sound_volume: 0 (silent) to 100 (full)
+constexpr double QUIT_CONFIRM_SECONDS = 3.0;  // a second Q within this quits a run
 
 // [main] msaa_samples: samples per pixel of the window's framebuffer
 // (multisample anti-aliasing). MSAA_AUTO asks MSAA_HARDWARE_SAMPLES of a
@@ -31,6 +32,9 @@ constexpr int32_t MSAA_FROM_CONFIG = -2;  // engine_start_msaa_samples: use the 
 extern float screen_w, screen_h;
 extern float content_scale;
 
+// What the player last played with; hints speak of it.
+enum class InputKind : uint8_t { keys, mouse, touch, pad };
+
 struct EngineState {
     const AppHooks* hooks;
     bool scaled;              // content_scale != 1
@@ -40,16 +44,22 @@ struct EngineState {
     uint16_t frames;          // frames counted in the current second
     uint16_t fps_min;
     uint16_t fps_max;
-    bool quit_requested;     // Q
-    bool engine_paused;      // P: update and tweens frozen
-    bool engine_ready;       // set once init has returned
-    bool framebuffer_empty;  // 0 x 0 framebuffer (minimised): frames update but draw nothing
+    bool quit_requested;      // Q
+    bool quit_needs_confirm;  // the game has a run on: Q asks first (the game keeps it)
+    double quit_asked_at;     // seconds since start-up of the Q that asked; < 0: none pending
+    bool engine_paused;       // P: update and tweens frozen
+    bool engine_ready;        // set once init has returned
+    bool framebuffer_empty;   // 0 x 0 framebuffer (minimised): frames update but draw nothing
     bool fps_enabled_in_release;
     Rgb fps_color;
-    int32_t sound_volume;       // 0..SOUND_VOLUME_MAX, percent of full loudness
-    int32_t msaa_samples;       // [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8
-    int32_t msaa_samples_used;  // samples per pixel the window got (GL_SAMPLES); 0 = none
-    char title[128];            // the window's title (with the frame rate once a second)
+    int32_t sound_volume;              // 0..SOUND_VOLUME_MAX, percent of full loudness
+    int32_t msaa_samples;              // [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8
+    int32_t msaa_samples_used;         // samples per pixel the window got (GL_SAMPLES); 0 = none
+    char title[128];                   // the window's title (with the frame rate once a second)
+    bool fullscreen;                   // the window covers a monitor (the platform keeps it)
+    bool fullscreen_toggle_requested;  // the game asks the platform to switch, as Alt+Enter does
+    bool fullscreen_saved;             // the player's saved choice, for the next start
+    InputKind input_kind;              // the platform keeps it; keys until anything else
 };
 extern EngineState engine;
 
@@ -92,9 +102,22 @@ extern const char* engine_start_data_dir;
 // init.
 extern bool engine_start_sound_on_gesture;
 
-// Start in fullscreen mode, as Alt+Enter would switch to (--fullscreen);
-// false (the default) starts in a window.
+// Start in fullscreen mode, as Alt+Enter would switch to (--fullscreen), or
+// in a window (--windowed), whatever the saved settings say; with neither
+// (the default) the saved choice (engine.fullscreen_saved) decides.
 extern bool engine_start_fullscreen;
+extern bool engine_start_windowed;
+
+// Whether the window opens fullscreen: the start options, else the saved choice.
+bool engine_starts_fullscreen();
+
+// Q: quits at once, unless the game has a run on (quit_needs_confirm). Then
+// the first Q only asks (quit_asked_at = now, the game shows the question)
+// and a second Q within QUIT_CONFIRM_SECONDS quits.
+void engine_on_quit_key(double now);
+
+// True while a Q has asked and not yet timed out.
+bool engine_quit_pending(double now);
 
 // Samples per pixel asked of the next start's window in place of [main]
 // msaa_samples: MSAA_AUTO, 0, 2, 4 or 8; MSAA_FROM_CONFIG (the default)

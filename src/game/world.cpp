@@ -208,6 +208,20 @@ void start_run_state() {
     g.magnet_spawn_timer = tunables.magnet_spawn_interval;
 }
 
+void abandon_run() {
+    GameState& g = game;
+    // The score earned so far counts, as at a death.
+    if (g.score > g.best_score) g.best_score = g.score;
+    g.paused = g.level_up_open = g.level_up_ready = 0;
+    g.level_up_appear_timer = g.slow_motion_timer = g.camera_shake_timer = 0.0f;
+    g.move_up = g.move_left = g.move_down = g.move_right = g.joystick_active = 0;
+    g.hit_particles = {};
+    g.pickup_particles = {};
+    for (ConfettiPiece& c : g.confetti) c.active = 0;
+    g.confetti_active = 0;
+    reset_run();
+}
+
 void reset_run() {
     GameState& g = game;
     // What the last run left: its end, its objects, its counts and upgrades.

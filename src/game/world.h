@@ -33,3 +33,8 @@ void start_run_state();
 // Puts the world back into the lobby for a new run: clears what the last
 // run left, then start_run_state, the texts and the lobby.
 void reset_run();
+
+// Ends a run on the spot (the pause menu's restart and quit to lobby): its
+// score counts toward the best score as at a death, the pause, a level-up
+// choice, slow motion, effects and held input end with it, then reset_run.
+void abandon_run();

@@ -169,7 +169,7 @@ bool open_desktop() {
     input_install(platform_window);
     glfwSetWindowContentScaleCallback(platform_window, input_on_content_scale);
     // Made windowed first, so Alt+Enter later returns to this window's size.
-    if (engine_start_fullscreen) input_toggle_fullscreen(platform_window);
+    if (engine_starts_fullscreen()) input_toggle_fullscreen(platform_window);
     glfwSwapInterval(1);
 
     if (!frame_start_renderer()) {
@@ -206,6 +206,7 @@ void platform_frame_at(double now) {
     if (frame_clock(now)) glfwSetWindowTitle(platform_window, engine.title);
     glfwPollEvents();
     input_poll_gamepad(platform_window);
+    input_apply_fullscreen_request(platform_window);
     frame_run();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/engine.h"
 #include "engine/gamepad.h"
 #include "platform/input.h"
 
@@ -56,6 +57,7 @@ void input_toggle_fullscreen(GLFWwindow* window) {
                                  mode->refreshRate);
         }
     }
+    engine.fullscreen = glfwGetWindowMonitor(window) != nullptr;
     // A mode change may reset the swap interval.
     glfwSwapInterval(1);
 }

@@ -26,6 +26,13 @@ constexpr float FPS_INSET = 10.0f;  // logical units from the right and bottom e
 
 Label* fps_label;
 
+// The frame-rate label, made the first time the display is on (the
+// settings screen switches it at any time).
+Label* shown_fps_label() {
+    if (!fps_label) fps_label = label_create(FPS_FONT, FPS_FONT_SIZE);
+    return fps_label;
+}
+
 }  // namespace
 
 bool frame_start_before_window(const AppHooks* hooks) {
@@ -61,7 +68,7 @@ void frame_start_game() {
 
     if (engine.hooks->init) engine.hooks->init();
     engine.engine_ready = true;
-    if (engine.fps_enabled_in_release) fps_label = label_create(FPS_FONT, FPS_FONT_SIZE);
+    if (engine.fps_enabled_in_release) shown_fps_label();
 
     const double now = engine_time();
     engine.last_frame_time = now;
@@ -96,7 +103,7 @@ bool frame_clock(double now) {
         char text[128];
         format_into(text, sizeof text, "FPS: %d|%d|%d", engine.frames, engine.fps_min,
                     engine.fps_max);
-        label_set_text(fps_label, text);
+        label_set_text(shown_fps_label(), text);
     }
     engine.last_second_time = now;
     engine.frames = 0;
@@ -122,7 +129,7 @@ void frame_run() {
         set_color(color_of(engine.fps_color, 255));
         matrix_push();
         translate({screen_w - FPS_INSET, screen_h - FPS_INSET});
-        draw_label(fps_label, {1.0f, 1.0f});
+        draw_label(shown_fps_label(), {1.0f, 1.0f});
         matrix_pop();
     }
     render_frame_end();  // everything batched reaches GL before the frame is presented

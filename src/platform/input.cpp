@@ -46,7 +46,7 @@ void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
         if (code == KEY_ENTER && (mods & GLFW_MOD_ALT)) {
             input_toggle_fullscreen(window);
         } else if (code == KEY_Q) {
-            engine.quit_requested = true;
+            engine_on_quit_key(engine.last_frame_time);
         } else if (code == KEY_P) {
             engine.engine_paused = !engine.engine_paused;
         } else if (hooks->key_down) {
@@ -86,6 +86,9 @@ void input_poll_gamepad(GLFWwindow* window) {
 
     GamepadInput in = gamepad_map(now, pad.before);
     pad.before = now;
+    // A resting stick may sit a little off centre: only a real push counts.
+    const float push = in.stick.x * in.stick.x + in.stick.y * in.stick.y;
+    if (in.change_count > 0 || push > 0.09f) engine.input_kind = InputKind::pad;
     for (int i = 0; i < in.change_count; i++)
         key_event(window, in.changes[i].code, in.changes[i].down ? GLFW_PRESS : GLFW_RELEASE, 0);
     if (pad.slot >= 0 || pad.stick_delivered) {
@@ -110,6 +113,12 @@ Vec2 logical_pos(GLFWwindow* window, double x, double y) {
 
 }  // namespace
 
+void input_apply_fullscreen_request(GLFWwindow* window) {
+    if (!engine.fullscreen_toggle_requested) return;
+    engine.fullscreen_toggle_requested = false;
+    input_toggle_fullscreen(window);
+}
+
 void input_set_cursor_query(CursorQuery query) { cursor_query = query ? query : glfwGetCursorPos; }
 
 void input_install(GLFWwindow* window) {
@@ -124,6 +133,7 @@ void input_install(GLFWwindow* window) {
 }
 
 void input_on_key(GLFWwindow* window, int key, int, int action, int mods) {
+    if (action == GLFW_PRESS) engine.input_kind = InputKind::keys;
     key_event(window, key_code_of(key), action, mods);
 }
 
@@ -142,6 +152,7 @@ void input_on_mouse_button(GLFWwindow* window, int button, int action, int) {
     Vec2 pos = logical_pos(window, x, y);
     bool is_left = button == GLFW_MOUSE_BUTTON_LEFT;
     if (action == GLFW_PRESS) {
+        engine.input_kind = InputKind::mouse;
         if (engine.hooks->mouse_down) engine.hooks->mouse_down(pos, is_left);
     } else if (engine.hooks->mouse_up) {
         engine.hooks->mouse_up(pos, is_left);

@@ -50,8 +50,13 @@ using GamepadReader = bool (*)(int slot, GamepadState* state, const char** name)
 void input_set_gamepad_reader(GamepadReader reader);
 
 // Per platform: switches between windowed and fullscreen (on the desktop's
-// primary monitor; the browser is asked for it), as Alt+Enter does.
+// primary monitor; the browser is asked for it), as Alt+Enter does, and
+// keeps engine.fullscreen.
 void input_toggle_fullscreen(GLFWwindow* window);
+
+// Once a frame after the events: switches when the game asked for it
+// (engine.fullscreen_toggle_requested, from the settings screen).
+void input_apply_fullscreen_request(GLFWwindow* window);
 
 // The desktop's scale at start-up: content_scale becomes `logical_scale`
 // (the window's framebuffer width / WINDOW_WIDTH, so the game sees 540

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
         return command_line_answer(command, dir, stdout, stderr);
     }
     engine_start_fullscreen = command.fullscreen;
+    engine_start_windowed = command.windowed;
     return platform_run(&game_hooks);
 }

@@ -118,6 +118,7 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
     const bool is_left = e->button == 0;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         note_gesture();
+        engine.input_kind = InputKind::mouse;
         if (hooks->mouse_down) hooks->mouse_down(pos, is_left);
     } else if (hooks->mouse_up) {
         hooks->mouse_up(pos, is_left);
@@ -138,6 +139,7 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
             if (web.steering_touch >= 0) continue;
             web.steering_touch = t.identifier;
+            engine.input_kind = InputKind::touch;
             if (hooks->mouse_move) hooks->mouse_move(pos);
             if (hooks->mouse_down) hooks->mouse_down(pos, true);
         } else if (t.identifier == web.steering_touch) {
@@ -224,6 +226,10 @@ void web_frame() {
     frame_clock(engine_time());
     emscripten_sample_gamepad_data();
     input_poll_gamepad(platform_window);
+    EmscriptenFullscreenChangeEvent status;
+    if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS)
+        engine.fullscreen = status.isFullscreen;
+    input_apply_fullscreen_request(platform_window);
     frame_run();
     web.frames++;
 }

@@ -12,7 +12,7 @@
 #include "game/state.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
-#include "presentation/save.h"
+#include "presentation/settings.h"
 #include "platform/platform.h"
 #include "presentation/game_hooks.h"
 
@@ -63,7 +63,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
                 (unsigned long long)game.score, (unsigned long long)game.best_score, game.level,
                 game.player_hp, game.player_pos.x, game.player_pos.z, game.enemy_pool.count,
                 pickup.x, pickup.y, audio_active() ? 1 : 0, engine.msaa_samples_used, screen_w,
-                screen_h, play.x, play.y, engine.engine_paused ? 1 : 0, save_load_muted() ? 1 : 0);
+                screen_h, play.x, play.y, engine.engine_paused ? 1 : 0, settings.muted ? 1 : 0);
     return text;
 }
 

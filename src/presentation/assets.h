@@ -60,6 +60,7 @@ struct GameAssets {
     Layout* skins_layout;
     Layout* skins_button_layout;
     Layout* skins_locked_layout;
+    Layout* settings_layout;
 
     DynamicMesh water;     // the water strip, its waves moved every frame
     bool skin_file_found;  // a "skin" file was read at start-up

@@ -1,15 +1,18 @@
 // game_hooks.cpp: the game's AppHooks table.
 #include "presentation/game_hooks.h"
 
+#include "engine/config.h"
 #include "engine/engine.h"
 #include "game/flow.h"
 #include "game/tunables.h"
 #include "game/world.h"
 #include "presentation/assets.h"
 #include "presentation/controls.h"
+#include "presentation/menus.h"
 #include "presentation/save.h"
 #include "presentation/scene.h"
 #include "presentation/screens.h"
+#include "presentation/settings.h"
 #include "presentation/sounds.h"
 
 namespace {
@@ -22,11 +25,20 @@ void init_hook() {
     game_request_interlude = game_on_request_interlude;
     screens_install_text_sink();
     game_init();
+    menus_init();
     sounds_init();
+}
+
+// The game's section of config.txt, and the saved settings read over the
+// engine's once the file is in.
+void register_config_hook() {
+    register_game_config();
+    config_add_hook(settings_load);
 }
 
 void shutdown_hook() {
     sounds_shutdown();
+    menus_shutdown();
     game_shutdown();
 }
 
@@ -35,6 +47,9 @@ void shutdown_hook() {
 void update_hook(float dt) {
     game_screen = {screen_w, screen_h};
     game_update(dt);
+    // Q asks first while a run is on (in play, paused or choosing an upgrade).
+    engine.quit_needs_confirm = !game.in_lobby && !game.game_over;
+    menus_update(dt);
     save_best_score_if_raised();
     sounds_update(dt);
 }
@@ -51,7 +66,7 @@ const AppHooks game_hooks = {
     .shutdown = shutdown_hook,
     .update = update_hook,
     .render = render_hook,
-    .register_config = register_game_config,
+    .register_config = register_config_hook,
     .resize = nullptr,
     .pause = screens_pause,
     .user_gesture = sounds_open,

@@ -11,6 +11,7 @@
 #include "presentation/assets.h"
 #include "presentation/controls.h"
 #include "presentation/camera.h"
+#include "presentation/menus.h"
 #include "render/draw2d.h"
 #include "render/batch.h"
 #include "render/label.h"
@@ -245,12 +246,24 @@ void draw_hud() {
     if (g.game_over) draw_game_over_screen();
     if (g.level_up_open) draw_level_up_screen();
     if (g.confetti_active) draw_confetti();
-    if (g.paused) layout_draw(assets.pause_layout);
-    if (g.in_lobby && !g.skins_open) layout_draw(assets.lobby_layout);
-    if (g.skins_open) draw_skins_popup();
+    menus_sync();
+    if (menus.settings_open) {
+        settings_screen_draw();
+    } else if (g.paused) {
+        layout_draw(assets.pause_layout);
+        menu_draw_ring(assets.pause_layout, MENU_RING_ON_PANEL,
+                       PAUSE_BUTTONS[menus.pause_focus % PAUSE_BUTTON_COUNT]);
+    } else if (g.in_lobby && !g.skins_open) {
+        layout_draw(assets.lobby_layout);
+        menu_draw_ring(assets.lobby_layout, MENU_RING_ON_FIELD,
+                       LOBBY_BUTTONS[menus.lobby_focus % LOBBY_BUTTON_COUNT]);
+    }
+    if (g.skins_open && !menus.settings_open) draw_skins_popup();
     if (g.camera_shake_timer > 0.0f) {
         float k = g.camera_shake_timer / tunables.camera_shake_duration;
         set_color(color_rgba(255, 255, 255, uint8_t(int(k * k * 255.0f))));
         draw_rect(screen_w, screen_h, {0, 0});
     }
+    first_run_hint_draw();
+    status_markers_draw();
 }

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/paths.h"
 #include "engine/say.h"
@@ -19,8 +21,8 @@
 namespace {
 
 constexpr uint8_t SAVE_VERSION = 1;
-constexpr uint8_t SETTINGS_SOUND_ON = 0;  // the one byte of "settings"
-constexpr uint8_t SETTINGS_MUTED = 1;
+constexpr uint8_t SETTINGS_MSAA_AUTO = 0;  // "settings" byte 3; 1 is off, else the samples
+constexpr uint8_t SETTINGS_MSAA_OFF = 1;
 // A temporary file is "<name>" followed by this and six characters that
 // make it unique; a crash can leave one behind.
 constexpr const char TEMP_SUFFIX[] = ".tmp-";
@@ -155,9 +157,24 @@ void save_drop_locked_model() {
         game.skin_model = 0;
 }
 
-bool save_load_muted() {
-    uint8_t byte = 0;
-    return read_saved("settings", &byte, 1) == 1 && byte == SETTINGS_MUTED;
+int32_t save_load_settings(SavedSettings* s) {
+    uint8_t b[SETTINGS_FILE_SIZE];
+    const int32_t size = read_saved("settings", b, SETTINGS_FILE_SIZE);
+    int32_t taken = 0;
+    auto flag = [&](int32_t i, bool* field) {
+        if (size > i && b[i] <= 1) *field = b[i] == 1, taken++;
+    };
+    flag(0, &s->muted);
+    if (size > 1 && b[1] <= SOUND_VOLUME_MAX) s->sound_volume = b[1], taken++;
+    flag(2, &s->fullscreen);
+    if (size > 3) {
+        const int32_t samples = b[3] == SETTINGS_MSAA_AUTO  ? MSAA_AUTO
+                                : b[3] == SETTINGS_MSAA_OFF ? 0
+                                                            : b[3];
+        if (engine_msaa_valid(samples)) s->msaa_samples = samples, taken++;
+    }
+    flag(4, &s->show_fps);
+    return taken;
 }
 
 bool save_write_skin() {
@@ -176,9 +193,17 @@ void save_best_score_if_raised() {
     if (game.best_score > best_score_on_disk) save_write_best_score();
 }
 
-bool save_write_muted(bool muted) {
-    const uint8_t byte = muted ? SETTINGS_MUTED : SETTINGS_SOUND_ON;
-    return save_write_file("settings", &byte, 1);
+bool save_write_settings(const SavedSettings& s) {
+    const uint8_t bytes[SETTINGS_FILE_SIZE] = {
+        uint8_t(s.muted),
+        uint8_t(std::clamp(s.sound_volume, int32_t(0), SOUND_VOLUME_MAX)),
+        uint8_t(s.fullscreen),
+        uint8_t(s.msaa_samples == MSAA_AUTO ? SETTINGS_MSAA_AUTO
+                : s.msaa_samples == 0       ? SETTINGS_MSAA_OFF
+                                            : s.msaa_samples),
+        uint8_t(s.show_fps),
+    };
+    return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
 }
 
 // Lets tests start over as if the program had just started.

@@ -1,6 +1,6 @@
 // save.h: the player's progress on disk, the saved files: "migration_id" (1 byte, always 1), "skin"
-// (model, colour), "best_score" (8 bytes little-endian) and "settings" (1
-// byte: 1 = sound muted, 0 = sound on).
+// (model, colour), "best_score" (8 bytes little-endian) and "settings" (the
+// settings screen's choices, SavedSettings below).
 //
 // They live in the save directory chosen at start-up (engine/paths.h: beside
 // the data of a portable copy, else the user's data directory); until one is
@@ -35,13 +35,28 @@ void save_load_best_score();
 // first model, so a run never starts with a locked one. The colour stays.
 void save_drop_locked_model();
 
-// Reads "settings": true when it says the sound is muted. A missing or
-// empty file, or a byte other than 0 and 1, means sound on.
-bool save_load_muted();
+// "settings", one byte a field: 0 sound on or 1 muted; the sound volume,
+// 0 to 100; 0 windowed or 1 fullscreen; anti-aliasing: 0 automatic, 1 off,
+// or 2, 4, 8 samples; 0 or 1 the frame-rate display. Earlier versions wrote
+// the first byte alone.
+struct SavedSettings {
+    bool muted;
+    int32_t sound_volume;  // 0..SOUND_VOLUME_MAX
+    bool fullscreen;
+    int32_t msaa_samples;  // MSAA_AUTO, 0, 2, 4 or 8
+    bool show_fps;
+};
+constexpr uint32_t SETTINGS_FILE_SIZE = 5;
+
+// Reads "settings" over *s: each field the file holds a valid value for is
+// taken; a field it lacks (a shorter file, as earlier versions wrote) or
+// holds anything else in keeps the value *s had (config.txt's). Returns the
+// fields taken, 0 when there is no file.
+int32_t save_load_settings(SavedSettings* s);
 
 bool save_write_skin();
 bool save_write_best_score();
-bool save_write_muted(bool muted);
+bool save_write_settings(const SavedSettings& s);
 
 // After each update: writes "best_score" when the run raised game.best_score
 // past the value last read or written (a death with a new best), in the

@@ -11,6 +11,8 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/controls.h"
+#include "presentation/menus.h"
+#include "presentation/settings.h"
 #include "presentation/sounds.h"
 #include "render/label.h"
 
@@ -87,12 +89,62 @@ void start_run() {
         g.skins_open = g.skins_ready = g.skins_closing = 0;
     }
     g.in_lobby = 0;
+    menus_run_started();
     sounds_ui(SOUND_BUTTON_PRESS);
 }
 
 void resume() {
     game.paused = 0;
     sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+// The pause menu's restart and quit: the run ends on the spot (through the
+// interlude gate, as leaving a game over does).
+void restart_run() {
+    abandon_run();
+    game.in_lobby = 0;
+    menus_run_started();
+}
+
+void lobby_button(uint8_t which) {
+    switch (which) {
+    case 0:
+        start_run();
+        break;
+    case 1:
+        open_skins();
+        break;
+    case 2:
+        settings_screen_open(false);
+        break;
+    }
+}
+
+void pause_button(uint8_t which) {
+    switch (which) {
+    case 0:
+        resume();
+        break;
+    case 1:
+        sounds_ui(SOUND_BUTTON_PRESS);
+        interlude_gate(restart_run);
+        break;
+    case 2:
+        settings_screen_open(true);
+        break;
+    case 3:
+        sounds_ui(SOUND_BUTTON_PRESS);
+        interlude_gate(abandon_run);
+        break;
+    }
+}
+
+// The first button of `names` under `pos`, or -1.
+template <size_t N>
+int hit_button(const Layout* layout, const char* const (&names)[N], Vec2 pos) {
+    for (size_t i = 0; i < N; i++)
+        if (layout_hit(layout, names[i], pos)) return int(i);
+    return -1;
 }
 
 void leave_game_over() {
@@ -145,15 +197,30 @@ void screens_key_down(KeyCode code, int mods) {
     GameState& g = game;
     // M works on every screen and is nothing else's key.
     if (code == KEY_M) {
-        sounds_toggle_mute();
+        settings_toggle_mute();
+        return;
+    }
+    menus_sync();
+    if (menus.settings_open) {
+        settings_screen_key(code);
         return;
     }
     if (g.in_lobby) {
-        if (code == KEY_ENTER) start_run();
+        if (g.skins_open) {
+            // Enter starts the run over the popup; Escape cancels the popup
+            // as a press outside it does.
+            if (code == KEY_ENTER) start_run();
+            if (code == KEY_ESCAPE && g.skins_ready && !g.skins_closing) cancel_skins();
+            return;
+        }
+        if (menu_focus_key(code, &menus.lobby_focus, LOBBY_BUTTON_COUNT, true)) return;
+        if (code == KEY_ENTER) lobby_button(menus.lobby_focus % LOBBY_BUTTON_COUNT);
         return;
     }
     if (g.paused) {
-        if (code == KEY_ESCAPE || code == KEY_ENTER) resume();
+        if (menu_focus_key(code, &menus.pause_focus, PAUSE_BUTTON_COUNT, false)) return;
+        if (code == KEY_ESCAPE) resume();
+        if (code == KEY_ENTER) pause_button(menus.pause_focus % PAUSE_BUTTON_COUNT);
         return;
     }
     if (g.game_over) {
@@ -175,15 +242,24 @@ void screens_key_down(KeyCode code, int mods) {
 
 void screens_mouse_down(Vec2 pos, bool is_left) {
     GameState& g = game;
-    if (g.skins_open) {
+    menus_sync();
+    if (menus.settings_open) {
+        settings_screen_press(pos);
+    } else if (g.skins_open) {
         skins_press(pos);
     } else if (g.in_lobby) {
         if (layout_hit(assets.lobby_layout, "play_button", pos)) start_run();
         // Where the two buttons overlap the run has just started: the popup
         // stays closed rather than open over the run.
         if (g.in_lobby && layout_hit(assets.lobby_layout, "skins_button", pos)) open_skins();
+        if (g.in_lobby && !g.skins_open && layout_hit(assets.lobby_layout, "settings_button", pos))
+            settings_screen_open(false);
     } else if (g.paused) {
-        if (layout_hit(assets.pause_layout, "resume_button", pos)) resume();
+        const int which = hit_button(assets.pause_layout, PAUSE_BUTTONS, pos);
+        if (which >= 0) {
+            menus.pause_focus = uint8_t(which);
+            pause_button(uint8_t(which));
+        }
     } else if (g.game_over && g.game_over_ready) {
         if (layout_hit(assets.game_over_layout, "continue_button", pos)) leave_game_over();
     } else if (g.level_up_open && g.level_up_ready) {

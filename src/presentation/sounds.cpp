@@ -2,7 +2,7 @@
 #include "presentation/sounds.h"
 
 #include "engine/engine.h"
-#include "presentation/save.h"
+#include "presentation/settings.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void sounds_init() {
 void sounds_open() {
     if (sound_opened) return;
     sound_opened = true;
-    audio_init(float(engine.sound_volume) / float(SOUND_VOLUME_MAX), save_load_muted());
+    audio_init(float(settings.sound_volume) / float(SOUND_VOLUME_MAX), settings.muted);
 }
 
 void sounds_shutdown() {
@@ -91,9 +91,3 @@ void sounds_render() {
 }
 
 void sounds_ui(SoundId id) { audio_play(id); }
-
-void sounds_toggle_mute() {
-    const bool muted = !audio_muted();
-    audio_set_muted(muted);
-    save_write_muted(muted);
-}

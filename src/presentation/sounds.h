@@ -20,8 +20,8 @@ float sound_time_scale(const GameState& g, float dt);
 // sound start only from a gesture (engine_start_sound_on_gesture).
 void sounds_init();
 
-// Opens the device, loads the sounds, sets the volume from [main]
-// sound_volume and the mute from the saved "settings"; once per start, later
+// Opens the device, loads the sounds, sets the volume and the mute from the
+// settings (presentation/settings.h); once per start, later
 // calls do nothing. The hook table's user_gesture.
 void sounds_open();
 void sounds_shutdown();
@@ -35,6 +35,3 @@ void sounds_render();
 
 // A screen action's sound (a button, the skins popup), started with the frame's others.
 void sounds_ui(SoundId id);
-
-// M: mutes or unmutes and saves the choice in "settings".
-void sounds_toggle_mute();

@@ -152,6 +152,7 @@ void load_assets() {
     assets.skins_layout = layout_load("skins.lua");
     assets.skins_button_layout = layout_load("skins_button.lua");
     assets.skins_locked_layout = layout_load("skins_locked_text.lua");
+    assets.settings_layout = layout_load("settings.lua");
 
     // The HUD: score and level labels, its panels, the upgrade and enemy
     // icons, the level-up card's pieces, the pause button.
@@ -252,9 +253,9 @@ void game_shutdown() {
     for (Mesh* m : {assets.bullet_mesh, assets.bullet2_mesh, assets.block_mesh, assets.diamond_mesh,
                     assets.bomb_mesh, assets.heal_mesh, assets.magnet_mesh})
         mesh_free(m);
-    for (Layout* l :
-         {assets.game_over_layout, assets.level_up_layout, assets.pause_layout, assets.lobby_layout,
-          assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout})
+    for (Layout* l : {assets.game_over_layout, assets.level_up_layout, assets.pause_layout,
+                      assets.lobby_layout, assets.skins_layout, assets.skins_button_layout,
+                      assets.skins_locked_layout, assets.settings_layout})
         layout_free(l);      // 8
     free(g.water_vertices);  // 9
     g.water_vertices = nullptr;

@@ -15,7 +15,7 @@
 
 struct Texture;
 
-constexpr int FONT_CAPACITY = 50;  // every label owns one font; a full pool refuses the label
+constexpr int FONT_CAPACITY = 100;  // every label owns one font; a full pool refuses the label
 constexpr int LABEL_CAPACITY = 100;
 constexpr int LABEL_TEXT_MAX = 127;  // characters kept; longer text is cut
 struct Font {

@@ -235,7 +235,7 @@ TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
     // M mutes: the rest of the blasts and the next shots go on unheard, and
     // the choice is saved.
     harness_press_key(GLFW_KEY_M);
-    EXPECT_EQ(saved_file("settings"), std::string("\x01", 1));
+    EXPECT_EQ(saved_file("settings").substr(0, 1), std::string("\x01", 1));
     const long muted_mark = heard_so_far();
     ASSERT_TRUE(run_until_a_shot(10 * 30));
     const Stretch muted = {muted_mark + bytes_for(WRITE_SLACK),
@@ -244,7 +244,7 @@ TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
     EXPECT_LE(peak_between(h, muted.start, muted.end, "while muted"), SILENT)
         << "sound while muted";
     harness_press_key(GLFW_KEY_M);
-    EXPECT_EQ(saved_file("settings"), std::string("\x00", 1));
+    EXPECT_EQ(saved_file("settings").substr(0, 1), std::string("\x00", 1));
 }
 
 }  // namespace

@@ -297,24 +297,25 @@ TEST(CommandLine, ArgumentsPickOneAction) {
         std::vector<const char*> args;  // after the program name
         CommandAction action;
         bool fullscreen;
+        bool windowed;  // --windowed given last: the saved setting is overridden
         const char* unknown;
     } cases[] = {
-        {{}, COMMAND_RUN, false, nullptr},
-        {{"--windowed"}, COMMAND_RUN, false, nullptr},
-        {{"--fullscreen"}, COMMAND_RUN, true, nullptr},
-        {{"--fullscreen", "--windowed"}, COMMAND_RUN, false, nullptr},
-        {{"--windowed", "--fullscreen"}, COMMAND_RUN, true, nullptr},
-        {{"--help"}, COMMAND_HELP, false, nullptr},
-        {{"-h"}, COMMAND_HELP, false, nullptr},
-        {{"--fullscreen", "--help"}, COMMAND_HELP, true, nullptr},
-        {{"--version"}, COMMAND_VERSION, false, nullptr},
-        {{"--version", "--help"}, COMMAND_HELP, false, nullptr},
-        {{"--bogus"}, COMMAND_UNKNOWN, false, "--bogus"},
-        {{"--help", "-x", "--nope"}, COMMAND_UNKNOWN, false, "-x"},
-        {{"play"}, COMMAND_UNKNOWN, false, "play"},
-        {{"--help=yes"}, COMMAND_UNKNOWN, false, "--help=yes"},
-        {{"-help"}, COMMAND_UNKNOWN, false, "-help"},
-        {{""}, COMMAND_UNKNOWN, false, ""},
+        {{}, COMMAND_RUN, false, false, nullptr},
+        {{"--windowed"}, COMMAND_RUN, false, true, nullptr},
+        {{"--fullscreen"}, COMMAND_RUN, true, false, nullptr},
+        {{"--fullscreen", "--windowed"}, COMMAND_RUN, false, true, nullptr},
+        {{"--windowed", "--fullscreen"}, COMMAND_RUN, true, false, nullptr},
+        {{"--help"}, COMMAND_HELP, false, false, nullptr},
+        {{"-h"}, COMMAND_HELP, false, false, nullptr},
+        {{"--fullscreen", "--help"}, COMMAND_HELP, true, false, nullptr},
+        {{"--version"}, COMMAND_VERSION, false, false, nullptr},
+        {{"--version", "--help"}, COMMAND_HELP, false, false, nullptr},
+        {{"--bogus"}, COMMAND_UNKNOWN, false, false, "--bogus"},
+        {{"--help", "-x", "--nope"}, COMMAND_UNKNOWN, false, false, "-x"},
+        {{"play"}, COMMAND_UNKNOWN, false, false, "play"},
+        {{"--help=yes"}, COMMAND_UNKNOWN, false, false, "--help=yes"},
+        {{"-help"}, COMMAND_UNKNOWN, false, false, "-help"},
+        {{""}, COMMAND_UNKNOWN, false, false, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"torvane"};
@@ -324,6 +325,7 @@ TEST(CommandLine, ArgumentsPickOneAction) {
         CommandLine cl = command_line_parse(int(argv.size()), argv.data());
         EXPECT_EQ(cl.action, c.action) << shown;
         EXPECT_EQ(cl.fullscreen, c.fullscreen) << shown;
+        EXPECT_EQ(cl.windowed, c.windowed) << shown;
         if (c.unknown)
             EXPECT_STREQ(cl.unknown, c.unknown) << shown;
         else

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/paths.h"
+#include "engine/engine.h"
 #include "presentation/save.h"
 #include "game/sim_fixture.h"
 #include "said.h"
@@ -72,7 +73,13 @@ void save_everything() {
     game.skin_model = 0;
     game.skin_color = 3;
     save_write_skin();
-    save_write_muted(true);
+    save_write_settings({true, 70, false, MSAA_AUTO, false});
+}
+
+bool muted_on_disk() {
+    SavedSettings s = {};
+    save_load_settings(&s);
+    return s.muted;
 }
 
 TEST_F(SaveTest, MigrationMarkerIsWrittenOnlyWhenNotOne) {
@@ -118,26 +125,46 @@ TEST_F(SaveTest, SkinFileIsReadOnlyWhenValid) {
     }
 }
 
-TEST_F(SaveTest, SettingsSayMutedOnlyWithAOneByte) {
+// Each field of "settings" is taken when valid; one the file lacks (the
+// one-byte file of earlier versions) or holds nonsense in keeps config.txt's.
+TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
+    const SavedSettings D = {false, 55, false, 2, false};  // as config.txt gave them
     struct Case {
         const char* bytes;  // nullptr = no file
         size_t size;
-        bool muted;
+        SavedSettings expected;
+        int32_t taken;
     } cases[] = {
-        {nullptr, 0, false}, {"", 0, false},        {"\x00", 1, false}, {"\x01", 1, true},
-        {"\x02", 1, false},  {"\x01\x00", 2, true},  // bytes past the first are ignored
-        {"1", 1, false},                             // the digit is not the byte
+        {nullptr, 0, D, 0},
+        {"", 0, D, 0},
+        {"\x00", 1, D, 1},
+        {"\x01", 1, {true, 55, false, 2, false}, 1},  // an earlier version's muted sound
+        {"\x02", 1, D, 0},
+        {"1", 1, D, 0},  // the digit is not the byte
+        {"\x00\x64\x01\x00\x01", 5, {false, 100, true, MSAA_AUTO, true}, 5},
+        {"\x01\x28\x00\x01\x00", 5, {true, 40, false, 0, false}, 5},
+        {"\x00\x00\x01\x08\x01\xff\xff", 7, {false, 0, true, 8, true}, 5},  // extra bytes
+        {"\x01\x65\x02\x05\x02", 5, {true, 55, false, 2, false}, 1},  // out of range
+        {"\x00\x1e\x00\xff", 4, {false, 30, false, 2, false}, 3},
     };
     for (const Case& c : cases) {
         const std::string bytes = c.bytes ? std::string(c.bytes, c.size) : "<missing>";
         remove("settings");
         if (c.bytes) write_bytes("settings", bytes);
-        EXPECT_EQ(save_load_muted(), c.muted) << testing::PrintToString(bytes);
+        SavedSettings s = D;
+        EXPECT_EQ(save_load_settings(&s), c.taken) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.muted, c.expected.muted) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.sound_volume, c.expected.sound_volume) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.fullscreen, c.expected.fullscreen) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.msaa_samples, c.expected.msaa_samples) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.show_fps, c.expected.show_fps) << testing::PrintToString(bytes);
     }
-    ASSERT_TRUE(save_write_muted(true));
-    EXPECT_EQ(file_bytes("settings"), std::string("\x01", 1));
-    ASSERT_TRUE(save_write_muted(false));
-    EXPECT_EQ(file_bytes("settings"), std::string("\x00", 1));
+    ASSERT_TRUE(save_write_settings({true, 30, true, 8, false}));
+    EXPECT_EQ(file_bytes("settings"), std::string("\x01\x1e\x01\x08\x00", 5));
+    ASSERT_TRUE(save_write_settings({false, 0, false, MSAA_AUTO, true}));
+    EXPECT_EQ(file_bytes("settings"), std::string("\x00\x00\x00\x00\x01", 5));
+    ASSERT_TRUE(save_write_settings({false, 100, false, 0, false}));
+    EXPECT_EQ(file_bytes("settings"), std::string("\x00\x64\x00\x01\x00", 5));
 }
 
 TEST_F(SaveTest, ASavedModelTheBestScoreHasNotUnlockedFallsBackToTheFirst) {
@@ -405,7 +432,7 @@ TEST_F(SaveTest, SavedNamesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     said_start();
     const bool skin_found = save_load_skin();
     save_load_best_score();
-    const bool muted = save_load_muted();
+    const bool muted = muted_on_disk();
     std::string err = said_text();
     alarm(0);
     signal(SIGALRM, SIG_DFL);
@@ -445,7 +472,7 @@ TEST_F(SaveTest, OnlyTheFirstBytesOfAHugeSavedFileAreRead) {
     getrusage(RUSAGE_SELF, &before);
 
     said_start();
-    EXPECT_TRUE(save_load_muted());
+    EXPECT_TRUE(muted_on_disk());
     save_load_best_score();
     EXPECT_TRUE(save_load_skin());
     EXPECT_EQ(said_text(), "");

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "presentation/save.h"
+#include "presentation/settings.h"
 #include "presentation/sounds.h"
 #include "said.h"
 
@@ -118,18 +119,22 @@ TEST(Sounds, VolumeIsHeldWithinZeroToAHundred) {
 
 using SoundsSaveTest = SimTest;
 
-// M flips the mute and saves it; the next start reads it back.
+// M flips the mute and saves it with the other settings; the next start
+// reads it back.
 TEST_F(SoundsSaveTest, MuteIsSavedInSettings) {
+    engine.sound_volume = 60;
+    settings_load();
     ASSERT_FALSE(audio_muted());
-    EXPECT_FALSE(save_load_muted());
-    sounds_toggle_mute();
+    settings_toggle_mute();
     EXPECT_TRUE(audio_muted());
-    EXPECT_EQ(file_bytes("settings"), std::string("\x01", 1));
-    EXPECT_TRUE(save_load_muted());
-    sounds_toggle_mute();
+    EXPECT_EQ(file_bytes("settings").substr(0, 2), std::string("\x01\x3c", 2));
+    settings_load();
+    EXPECT_TRUE(settings.muted);
+    settings_toggle_mute();
     EXPECT_FALSE(audio_muted());
-    EXPECT_EQ(file_bytes("settings"), std::string("\x00", 1));
-    EXPECT_FALSE(save_load_muted());
+    settings_load();
+    EXPECT_FALSE(settings.muted);
+    EXPECT_EQ(settings.sound_volume, 60);
 }
 
 }  // namespace

@@ -1,0 +1,321 @@
+// menus.cpp: the ring of the menus, the settings screen and the status markers.
+#include "presentation/menus.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
+#include "presentation/settings.h"
+#include "presentation/sounds.h"
+#include "render/draw2d.h"
+#include "render/label.h"
+#include "render/renderer.h"
+#include "render/transform.h"
+
+MenuState menus;
+
+namespace {
+
+constexpr const char* MARKER_FONT = "PoetsenOne-Regular.ttf";
+constexpr float RING_GROWTH = 14.0f;  // the ring stands this far outside the button, in all
+constexpr Color MARKER_BACK = color_rgba(10, 16, 32, 200);
+constexpr Color MARKER_TEXT = color_rgba(255, 255, 255, 255);
+constexpr float MARKER_INSET = 12.0f;  // from the top-left corner
+constexpr float MARKER_PAD_X = 14.0f, MARKER_PAD_Y = 8.0f;
+
+struct MarkerLabels {
+    Label* quit;
+    Label* frozen;
+    Label* muted;
+};
+MarkerLabels markers;
+
+struct FirstRunHint {
+    bool on;
+    float shown;  // seconds of play so far
+    Label* steer;
+    Label* turret;
+    InputKind words;  // the input the texts speak of
+};
+FirstRunHint hint;
+
+const char* steer_words(InputKind kind) {
+    switch (kind) {
+    case InputKind::mouse:
+        return "Hold the mouse button and drag to steer";
+    case InputKind::touch:
+        return "Touch and drag anywhere to steer";
+    case InputKind::pad:
+        return "Steer with the left stick or the d-pad";
+    case InputKind::keys:
+        break;
+    }
+    return "Steer with W A S D or the arrow keys";
+}
+
+// The lobby's and the pause menu's key hints for the input in use (none for
+// touch, where the buttons are all there is).
+void show_key_words(InputKind kind) {
+    const bool pad = kind == InputKind::pad, touch = kind == InputKind::touch;
+    label_set_text(layout_find_label(assets.lobby_layout, "Enter to play"), touch ? ""
+                                                                            : pad
+                                                                                ? "A to play"
+                                                                                : "Enter to play");
+    label_set_text(layout_find_label(assets.pause_layout, "Esc to resume"), touch ? ""
+                                                                            : pad
+                                                                                ? "B to resume"
+                                                                                : "Esc to resume");
+}
+
+const char* msaa_text(int32_t samples) {
+    switch (samples) {
+    case MSAA_AUTO:
+        return "Automatic";
+    case 0:
+        return "Off";
+    case 2:
+        return "2x";
+    case 4:
+        return "4x";
+    default:
+        return "8x";
+    }
+}
+
+void set_value(const char* name, const char* text) {
+    label_set_text(layout_find_label(assets.settings_layout, name), text);
+}
+
+// The values shown: what is in force (fullscreen as the window is now).
+void show_values() {
+    char volume[16];
+    format_into(volume, sizeof volume, "%d", int(settings.sound_volume));
+    set_value("#volume", volume);
+    set_value("#sound", settings.muted ? "Muted" : "On");
+    set_value("#fullscreen", engine.fullscreen ? "On" : "Off");
+    set_value("#msaa", msaa_text(settings.msaa_samples));
+    set_value("#fps", settings.show_fps ? "Shown" : "Hidden");
+    set_value("#note",
+              settings_msaa_waits_for_restart() ? "Anti-aliasing changes at the next start" : "");
+}
+
+// Changes a row's setting: `step` -1 or +1 (Left, Right; a press or Enter
+// steps forward).
+void change(SettingsRow row, int32_t step) {
+    switch (row) {
+    case SettingsRow::volume:
+        settings_change_volume(step);
+        break;
+    case SettingsRow::sound:
+        settings_toggle_mute();
+        break;
+    case SettingsRow::fullscreen:
+        settings_toggle_fullscreen();
+        break;
+    case SettingsRow::msaa:
+        settings_cycle_msaa(step);
+        break;
+    case SettingsRow::fps:
+        settings_toggle_fps();
+        break;
+    case SettingsRow::back:
+    case SettingsRow::count:
+        return;
+    }
+    sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+float text_width(const Label* l) { return float(l->width); }
+float text_height(const Label* l) { return l->font ? float(l->font->size) * 0.75f : 0.0f; }
+
+// A marker's tag size: the text with `pad` around it.
+Vec2 tag_size(const Label* label, Vec2 pad) {
+    return {text_width(label) + 2.0f * pad.x, text_height(label) + 2.0f * pad.y};
+}
+
+// A marker: white text on a dark tag, its top-left corner at `at`; returns
+// the tag's height.
+float draw_marker(Label* label, Vec2 at, Vec2 pad) {
+    if (!label) return 0.0f;
+    const Vec2 size = tag_size(label, pad);
+    matrix_push();
+    translate(at);
+    set_color(MARKER_BACK);
+    draw_sprite9(assets.hud_rect, size.x, size.y, {0.0f, 0.0f});
+    translate({size.x * 0.5f, size.y * 0.5f});
+    set_color(MARKER_TEXT);
+    draw_label(label, {0.5f, 0.5f});
+    matrix_pop();
+    return size.y;
+}
+
+}  // namespace
+
+void menus_init() {
+    menus = {};
+    markers.quit = label_create(MARKER_FONT, 30, "Press Q again to quit");
+    markers.frozen = label_create(MARKER_FONT, 18, "Frozen (P)");
+    markers.muted = label_create(MARKER_FONT, 18, "Muted (M)");
+    hint = {};
+    hint.words = engine.input_kind;
+    hint.steer = label_create(MARKER_FONT, 22, steer_words(hint.words));
+    hint.turret = label_create(MARKER_FONT, 22, "Your turret aims and fires by itself");
+    show_key_words(hint.words);
+    show_values();
+}
+
+void menus_shutdown() {
+    for (Label* l : {markers.quit, markers.frozen, markers.muted, hint.steer, hint.turret})
+        if (l) label_free(l);
+    markers = {};
+    hint = {};
+}
+
+void menus_sync() {
+    const GameState& g = game;
+    const bool lobby = g.in_lobby && !g.skins_open;
+    if (lobby && !menus.lobby_seen) menus.lobby_focus = 0;
+    if (g.paused && !menus.pause_seen) menus.pause_focus = 0;
+    menus.lobby_seen = lobby;
+    menus.pause_seen = g.paused;
+}
+
+bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways) {
+    const bool back =
+        code == KEY_UP || code == KEY_W || (sideways && (code == KEY_LEFT || code == KEY_A));
+    const bool on =
+        code == KEY_DOWN || code == KEY_S || (sideways && (code == KEY_RIGHT || code == KEY_D));
+    if (!back && !on) return false;
+    if (count == 0) return true;
+    *focus = uint8_t((*focus % count + (back ? count - 1 : 1)) % count);
+    return true;
+}
+
+void menu_draw_ring(const Layout* layout, Color color, const char* placeholder) {
+    Vec2 centre, size;
+    if (!layout_placeholder_rect(layout, placeholder, &centre, &size)) return;
+    matrix_push();
+    translate(centre);
+    set_color(color);
+    draw_sprite9(assets.hud_stroke, size.x + RING_GROWTH, size.y + RING_GROWTH, {0.5f, 0.5f});
+    matrix_pop();
+}
+
+void settings_screen_open(bool from_pause) {
+    menus.settings_open = true;
+    menus.settings_from_pause = from_pause;
+    menus.settings_focus = 0;
+    show_values();
+    sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+void settings_screen_close() {
+    menus.settings_open = false;
+    sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+void settings_screen_key(KeyCode code) {
+    uint8_t& focus = menus.settings_focus;
+    const auto row = SettingsRow(focus);
+    if (menu_focus_key(code, &focus, uint8_t(SettingsRow::count), false)) return;
+    if (code == KEY_ESCAPE || (code == KEY_ENTER && row == SettingsRow::back)) {
+        settings_screen_close();
+        return;
+    }
+    if (code == KEY_LEFT || code == KEY_A)
+        change(row, -1);
+    else if (code == KEY_RIGHT || code == KEY_D || code == KEY_ENTER)
+        change(row, +1);
+    show_values();
+}
+
+void settings_screen_press(Vec2 pos) {
+    const Layout* layout = assets.settings_layout;
+    if (layout_hit(layout, "volume_down", pos)) {
+        menus.settings_focus = uint8_t(SettingsRow::volume);
+        change(SettingsRow::volume, -1);
+    } else if (layout_hit(layout, "volume_up", pos)) {
+        menus.settings_focus = uint8_t(SettingsRow::volume);
+        change(SettingsRow::volume, +1);
+    } else if (layout_hit(layout, "back_button", pos)) {
+        settings_screen_close();
+        return;
+    } else {
+        // A press on a row other than the volume's changes it as Enter does.
+        for (uint8_t r = uint8_t(SettingsRow::sound); r < uint8_t(SettingsRow::back); r++) {
+            if (!layout_hit(layout, SETTINGS_ROWS[r], pos)) continue;
+            menus.settings_focus = r;
+            change(SettingsRow(r), +1);
+            break;
+        }
+    }
+    show_values();
+}
+
+void settings_screen_draw() {
+    // The fullscreen value follows the window, which the platform switches
+    // a frame after the request.
+    set_value("#fullscreen", engine.fullscreen ? "On" : "Off");
+    layout_draw(assets.settings_layout);
+    menu_draw_ring(assets.settings_layout, MENU_RING_ON_PANEL,
+                   SETTINGS_ROWS[menus.settings_focus % uint8_t(SettingsRow::count)]);
+}
+
+void status_markers_draw() {
+    const Vec2 pad = {MARKER_PAD_X, MARKER_PAD_Y};
+    float y = MARKER_INSET;
+    if (engine.engine_paused) y += draw_marker(markers.frozen, {MARKER_INSET, y}, pad) + 6.0f;
+    if (settings.muted) draw_marker(markers.muted, {MARKER_INSET, y}, pad);
+    if (engine_quit_pending(engine.last_frame_time) && markers.quit) {
+        // Above the tank, which stands at the centre.
+        const Vec2 quit_pad = {24.0f, 16.0f};
+        const Vec2 size = tag_size(markers.quit, quit_pad);
+        draw_marker(markers.quit, {(screen_w - size.x) * 0.5f, screen_h * 0.3f}, quit_pad);
+    }
+}
+
+void menus_run_started() {
+    hint.on = game.best_score == 0;
+    hint.shown = 0.0f;
+}
+
+bool first_run_hint_showing() { return hint.on; }
+
+const char* first_run_hint_steer_text() { return hint.steer ? hint.steer->text : ""; }
+
+void menus_update(float dt) {
+    const GameState& g = game;
+    if (engine.input_kind != hint.words) {
+        hint.words = engine.input_kind;
+        label_set_text(hint.steer, steer_words(hint.words));
+        show_key_words(hint.words);
+    }
+    if (!hint.on || g.in_lobby) return;
+    // Gone once the tank moves, or after its time, or when the run ends.
+    if (g.game_over || g.steer_dir.x != 0.0f || g.steer_dir.z != 0.0f) hint.on = false;
+    if (!g.paused && !g.level_up_open) hint.shown += dt;
+    if (hint.shown > FIRST_RUN_HINT_SECONDS) hint.on = false;
+}
+
+void first_run_hint_draw() {
+    const GameState& g = game;
+    if (!hint.on || g.in_lobby || g.paused || g.level_up_open || !hint.steer || !hint.turret)
+        return;
+    const Vec2 pad = {20.0f, 12.0f};
+    const float gap = 10.0f;
+    const float w = std::max(text_width(hint.steer), text_width(hint.turret)) + 2.0f * pad.x;
+    const float h = text_height(hint.steer) + text_height(hint.turret) + gap + 2.0f * pad.y;
+    matrix_push();
+    // Below the tank, which stands at the centre.
+    translate({screen_w * 0.5f, screen_h * 0.68f});
+    set_color(MARKER_BACK);
+    draw_sprite9(assets.hud_rect, w, h, {0.5f, 0.0f});
+    set_color(MARKER_TEXT);
+    translate({0.0f, pad.y + text_height(hint.steer) * 0.5f});
+    draw_label(hint.steer, {0.5f, 0.5f});
+    translate({0.0f, (text_height(hint.steer) + text_height(hint.turret)) * 0.5f + gap});
+    draw_label(hint.turret, {0.5f, 0.5f});
+    matrix_pop();
+}

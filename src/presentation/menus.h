@@ -1,0 +1,81 @@
+// menus.h: what the screens share beyond their own buttons: the ring that
+// keys move between a screen's buttons, the settings screen, and the small
+// markers drawn over every screen (Q's question, the frozen world, the
+// muted sound).
+//
+// Up and Down (W and S) move the ring; in the lobby Left and Right (A and D)
+// do too. Enter takes the button ringed. A pad's d-pad, A and B are those
+// keys (engine/gamepad.h), so every menu works from a pad as well.
+#pragma once
+#include <cstdint>
+
+#include "engine/keys.h"
+#include "engine/types.h"
+
+struct Layout;
+
+// The buttons the ring moves over, in order, by placeholder name.
+constexpr const char* LOBBY_BUTTONS[] = {"play_button", "skins_button", "settings_button"};
+constexpr const char* PAUSE_BUTTONS[] = {"resume_button", "restart_button", "settings_button",
+                                         "lobby_button"};
+enum class SettingsRow : uint8_t { volume, sound, fullscreen, msaa, fps, back, count };
+constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row", "fullscreen_row",
+                                         "msaa_row",   "fps_row",   "back_button"};
+constexpr uint8_t LOBBY_BUTTON_COUNT = 3;
+constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
+
+struct MenuState {
+    uint8_t lobby_focus;     // index into LOBBY_BUTTONS
+    uint8_t pause_focus;     // index into PAUSE_BUTTONS
+    uint8_t settings_focus;  // a SettingsRow
+    bool settings_open;
+    bool settings_from_pause;     // back leads to the pause menu, else to the lobby
+    bool lobby_seen, pause_seen;  // the screen showed at the last look: its ring starts
+                                  // on its first button each time it opens
+};
+extern MenuState menus;
+
+// After game_init: the settings screen's texts and the markers' labels.
+void menus_init();
+void menus_shutdown();
+
+// Each frame and before a key or press is handled: a screen that has just
+// opened gets its ring on its first button.
+void menus_sync();
+
+// Moves *focus over `count` buttons for a ring key (Up, W; Down, S; with
+// `sideways` also Left, A; Right, D); wraps at the ends. True when the key
+// was one.
+bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways);
+
+// Draws the ring around the named placeholder of `layout`: white on the dark
+// panels, dark blue straight over the field.
+constexpr Color MENU_RING_ON_PANEL = color_rgba(255, 255, 255, 255);
+constexpr Color MENU_RING_ON_FIELD = color_rgba(25, 40, 80, 255);
+void menu_draw_ring(const Layout* layout, Color color, const char* placeholder);
+
+// ---- the settings screen ------------------------------------------------
+void settings_screen_open(bool from_pause);
+void settings_screen_close();
+void settings_screen_key(KeyCode code);
+void settings_screen_press(Vec2 pos);
+void settings_screen_draw();
+
+// Q's question while it waits, and the frozen and muted markers.
+void status_markers_draw();
+
+// ---- the first run's hint and the words that fit the input in use -------
+
+// Seconds of play the first run's hint shows at most.
+constexpr float FIRST_RUN_HINT_SECONDS = 12.0f;
+
+// A run starts: with no best score yet (a first run) the hint shows how to
+// steer, in the words of the input in use, and that the turret fires by
+// itself, until the tank first moves.
+void menus_run_started();
+bool first_run_hint_showing();
+const char* first_run_hint_steer_text();  // the steering line as it reads now
+// After each update: the hint's time, and the screens' key words (Enter or
+// A, Esc or B) following the input in use.
+void menus_update(float dt);
+void first_run_hint_draw();

@@ -1,0 +1,70 @@
+// settings.cpp: the settings in force, where they come from and where they go.
+#include "presentation/settings.h"
+
+#include <algorithm>
+
+#include "audio/audio.h"
+#include "engine/engine.h"
+
+SavedSettings settings;
+
+namespace {
+
+constexpr int32_t MSAA_CHOICES[] = {MSAA_AUTO, 0, 2, 4, 8};
+constexpr int32_t MSAA_CHOICE_COUNT = int32_t(sizeof MSAA_CHOICES / sizeof MSAA_CHOICES[0]);
+
+int32_t msaa_at_start;  // the choice this start's window was made with
+
+void save() { save_write_settings(settings); }
+
+}  // namespace
+
+void settings_load() {
+    settings = {false, engine.sound_volume, false, engine.msaa_samples,
+                engine.fps_enabled_in_release};
+    save_load_settings(&settings);
+    engine.sound_volume = settings.sound_volume;
+    engine.msaa_samples = settings.msaa_samples;
+    engine.fullscreen_saved = settings.fullscreen;
+    engine.fps_enabled_in_release = settings.show_fps;
+    msaa_at_start = settings.msaa_samples;
+}
+
+void settings_change_volume(int32_t steps) {
+    const int32_t v = std::clamp(settings.sound_volume + steps * SETTINGS_VOLUME_STEP, int32_t(0),
+                                 SOUND_VOLUME_MAX);
+    if (v == settings.sound_volume) return;
+    settings.sound_volume = engine.sound_volume = v;
+    audio_set_volume(float(v) / float(SOUND_VOLUME_MAX));
+    save();
+}
+
+void settings_toggle_mute() {
+    settings.muted = !settings.muted;
+    audio_set_muted(settings.muted);
+    save();
+}
+
+void settings_toggle_fullscreen() {
+    // The platform switches at the next frame; the choice follows what the
+    // window will be.
+    settings.fullscreen = !engine.fullscreen;
+    engine.fullscreen_toggle_requested = true;
+    save();
+}
+
+void settings_cycle_msaa(int32_t direction) {
+    int32_t i = 0;
+    while (i < MSAA_CHOICE_COUNT && MSAA_CHOICES[i] != settings.msaa_samples) i++;
+    if (i == MSAA_CHOICE_COUNT) i = 0;
+    i = (i + (direction < 0 ? MSAA_CHOICE_COUNT - 1 : 1)) % MSAA_CHOICE_COUNT;
+    settings.msaa_samples = engine.msaa_samples = MSAA_CHOICES[i];
+    save();
+}
+
+bool settings_msaa_waits_for_restart() { return settings.msaa_samples != msaa_at_start; }
+
+void settings_toggle_fps() {
+    settings.show_fps = engine.fps_enabled_in_release = !settings.show_fps;
+    save();
+}

@@ -1,0 +1,37 @@
+// settings.h: the player's settings: sound volume and mute, fullscreen,
+// anti-aliasing and the frame-rate display. config.txt gives the defaults,
+// the saved "settings" file the player's own choices; every change is
+// applied at once where it can be and saved.
+#pragma once
+#include <cstdint>
+
+#include "presentation/save.h"
+
+// Steps of the volume setting (Left / Right, the - and + buttons).
+constexpr int32_t SETTINGS_VOLUME_STEP = 10;
+
+// The choices in force.
+extern SavedSettings settings;
+
+// Post-load hook of config.txt: takes config.txt's values, then the saved
+// file's over them, and hands the engine what it opens the window and the
+// sound with (volume, anti-aliasing, fullscreen, frame-rate display).
+void settings_load();
+
+// Sound: volume up or down by `steps` SETTINGS_VOLUME_STEPs (held within
+// 0..SOUND_VOLUME_MAX), and M's mute.
+void settings_change_volume(int32_t steps);
+void settings_toggle_mute();
+
+// Asks the platform to switch fullscreen now; the choice is kept for the
+// next start.
+void settings_toggle_fullscreen();
+
+// Anti-aliasing: the next choice of automatic, off, 2, 4, 8 (`direction`
+// +1) or the one before (-1). It needs a new window, so it applies at the
+// next start.
+void settings_cycle_msaa(int32_t direction);
+// True when the choice differs from what this start's window was made with.
+bool settings_msaa_waits_for_restart();
+
+void settings_toggle_fps();

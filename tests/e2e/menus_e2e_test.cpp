@@ -1,0 +1,234 @@
+// The menus with keys, pointer and pad: the pause menu's four ways on, the
+// settings screen saved and read back at the next start (an earlier
+// version's one-byte file too), and Q asking first during a run.
+#include "e2e_util.h"
+
+#include <string>
+
+#include "engine/gamepad.h"
+#include "platform/input.h"
+#include "presentation/controls.h"
+#include "presentation/menus.h"
+#include "presentation/settings.h"
+#include "render/label.h"
+
+namespace {
+
+using MenusE2e = GameE2e;
+
+// A scripted pad for the frame poll: the buttons held now.
+GamepadState pad_now;
+bool read_pad(int slot, GamepadState* state, const char** name) {
+    if (slot != 0) return false;
+    *state = pad_now;
+    *name = "scripted pad";
+    return true;
+}
+
+// One pad button pressed and released over two frames.
+void pad_press(int button) {
+    pad_now.buttons[button] = 1;
+    harness_frames(1, E2E_DT);
+    pad_now.buttons[button] = 0;
+    harness_frames(1, E2E_DT);
+}
+
+void start_run_with_score(uint64_t score) {
+    harness_press_key(GLFW_KEY_ENTER);
+    ASSERT_FALSE(game.in_lobby);
+    harness_frames(3, E2E_DT);
+    game.score = score;
+}
+
+const char* label_text(const Layout* layout, const char* name) {
+    const Label* l = layout_find_label(layout, name);
+    return l ? l->text : "<none>";
+}
+
+TEST_F(MenusE2e, PauseMenuResumesRestartsAndQuitsToTheLobby) {
+    frames(5);
+    // Keys: Escape opens the menu on RESUME; Down then Enter restarts. The
+    // score so far counts toward the best.
+    start_run_with_score(321);
+    game.player_pos.x = 3.0f;
+    harness_press_key(GLFW_KEY_ESCAPE);
+    ASSERT_TRUE(game.paused);
+    frames(2);
+    shot("menus_pause");
+    EXPECT_EQ(menus.pause_focus, 0);
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_ENTER);
+    frames(2);
+    EXPECT_FALSE(game.paused);
+    EXPECT_FALSE(game.in_lobby);
+    EXPECT_EQ(game.score, 0u);
+    EXPECT_FLOAT_EQ(game.player_pos.x, 0.0f);
+    EXPECT_EQ(game.best_score, 321u);
+    EXPECT_EQ(saved_file("best_score"), std::string("\x41\x01\0\0\0\0\0\0", 8));
+
+    // The pointer: the pause button, then "QUIT TO LOBBY".
+    frames(3);
+    harness_click(screen_w - PAUSE_BUTTON_INSET, PAUSE_BUTTON_INSET);
+    ASSERT_TRUE(game.paused);
+    click_placeholder(assets.pause_layout, "lobby_button");
+    frames(1);
+    EXPECT_TRUE(game.in_lobby);
+    EXPECT_FALSE(game.paused);
+
+    // The pad: B pauses, the d-pad moves down to the last button and wraps
+    // back to the first, A takes it (resume); then down thrice and A quits.
+    input_set_gamepad_reader(read_pad);
+    pad_now = {};
+    harness_press_key(GLFW_KEY_ENTER);
+    frames(2);
+    pad_press(GAMEPAD_BUTTON_B);
+    ASSERT_TRUE(game.paused);
+    for (int i = 0; i < 4; i++) pad_press(GAMEPAD_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(menus.pause_focus, 0);
+    pad_press(GAMEPAD_BUTTON_A);
+    EXPECT_FALSE(game.paused);
+    pad_press(GAMEPAD_BUTTON_B);
+    ASSERT_TRUE(game.paused);
+    EXPECT_EQ(menus.pause_focus, 0);  // each opening starts on RESUME
+    for (int i = 0; i < 3; i++) pad_press(GAMEPAD_BUTTON_DPAD_DOWN);
+    pad_press(GAMEPAD_BUTTON_A);
+    EXPECT_TRUE(game.in_lobby);
+    input_set_gamepad_reader(nullptr);
+}
+
+TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
+    frames(5);
+    // From the lobby with the pointer.
+    click_placeholder(assets.lobby_layout, "settings_button");
+    ASSERT_TRUE(menus.settings_open);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#volume"), "70");
+    click_placeholder(assets.settings_layout, "volume_up");
+    click_placeholder(assets.settings_layout, "volume_up");
+    EXPECT_EQ(engine.sound_volume, 90);
+    click_placeholder(assets.settings_layout, "sound_row");
+    EXPECT_TRUE(settings.muted);
+    // Keys: down to anti-aliasing, Left steps from automatic back to 8x,
+    // which waits for the next start and says so.
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_EQ(menus.settings_focus, uint8_t(SettingsRow::msaa));
+    harness_press_key(GLFW_KEY_LEFT);
+    EXPECT_EQ(settings.msaa_samples, 8);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#msaa"), "8x");
+    EXPECT_STRNE(label_text(assets.settings_layout, "#note"), "");
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_TRUE(engine.fps_enabled_in_release);
+    frames(40);  // the frame-rate label has had a second to show
+    shot("menus_settings");
+    // Enter on BACK returns to the lobby; Enter there still plays.
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_FALSE(menus.settings_open);
+    EXPECT_TRUE(game.in_lobby);
+    EXPECT_EQ(saved_file("settings"), std::string("\x01\x5a\x00\x08\x01", 5));
+
+    // The next start reads them back over config.txt's values.
+    harness_stop();
+    ASSERT_TRUE(harness_start(&game_hooks));
+    EXPECT_EQ(engine.sound_volume, 90);
+    EXPECT_EQ(engine.msaa_samples, 8);
+    EXPECT_TRUE(engine.fps_enabled_in_release);
+    EXPECT_TRUE(settings.muted);
+    EXPECT_FALSE(engine.fullscreen_saved);
+
+    // From the pause menu, fullscreen switches the window now; BACK returns
+    // to the pause menu.
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_press_key(GLFW_KEY_ESCAPE);
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(menus.settings_open);
+    click_placeholder(assets.settings_layout, "fullscreen_row");
+    frames(2);
+    EXPECT_TRUE(engine.fullscreen);
+    EXPECT_EQ(saved_file("settings")[2], '\x01');
+    harness_press_key(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(menus.settings_open);
+    EXPECT_TRUE(game.paused);
+    EXPECT_EQ(menus.pause_focus, 2);  // the ring stays on SETTINGS
+    harness_press_key(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(game.paused);
+}
+
+TEST_F(MenusE2e, AnEarlierVersionsOneByteSettingsStillMutes) {
+    harness_stop();
+    FILE* f = fopen(harness_saved_file("settings").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputc(1, f);
+    fclose(f);
+    ASSERT_TRUE(harness_start(&game_hooks));
+    EXPECT_TRUE(settings.muted);
+    EXPECT_EQ(engine.sound_volume, 70);  // config.txt's
+    EXPECT_FALSE(engine.fps_enabled_in_release);
+    frames(2);
+    EXPECT_EQ(saved_file("settings"), std::string("\x01", 1));  // read, not rewritten
+}
+
+TEST_F(MenusE2e, QDuringARunAsksFirstAndTimesOut) {
+    frames(5);
+    start_run_with_score(10);
+    frames(2);
+    harness_press_key(GLFW_KEY_Q);
+    EXPECT_FALSE(engine.quit_requested);
+    frames(2);
+    EXPECT_TRUE(engine_quit_pending(engine.last_frame_time));
+    shot("menus_quit_question");
+    // The question times out; the next Q asks again.
+    frames(int(QUIT_CONFIRM_SECONDS / E2E_DT) + 5);
+    EXPECT_FALSE(engine_quit_pending(engine.last_frame_time));
+    harness_press_key(GLFW_KEY_Q);
+    EXPECT_FALSE(engine.quit_requested);
+    frames(3);
+    harness_press_key(GLFW_KEY_Q);
+    EXPECT_TRUE(engine.quit_requested);
+}
+
+TEST_F(MenusE2e, FirstRunHintSpeaksOfTheInputInUseUntilTheTankMoves) {
+    frames(5);
+    EXPECT_STREQ(label_text(assets.lobby_layout, "Enter to play"), "Enter to play");
+    click_placeholder(assets.lobby_layout, "play_button");
+    frames(2);
+    ASSERT_TRUE(first_run_hint_showing());
+    EXPECT_STREQ(first_run_hint_steer_text(), "Hold the mouse button and drag to steer");
+    // A pad's push changes the words; the lobby's and the pause menu's too.
+    input_set_gamepad_reader(read_pad);
+    pad_now = {};
+    pad_press(GAMEPAD_BUTTON_B);
+    EXPECT_STREQ(first_run_hint_steer_text(), "Steer with the left stick or the d-pad");
+    EXPECT_STREQ(label_text(assets.pause_layout, "Esc to resume"), "B to resume");
+    EXPECT_STREQ(label_text(assets.lobby_layout, "Enter to play"), "A to play");
+    pad_press(GAMEPAD_BUTTON_B);
+    input_set_gamepad_reader(nullptr);
+    ASSERT_FALSE(game.paused);
+    EXPECT_TRUE(first_run_hint_showing());  // the pause did not end it
+    harness_key(GLFW_KEY_D, GLFW_PRESS);
+    frames(3);
+    EXPECT_STREQ(first_run_hint_steer_text(), "Steer with W A S D or the arrow keys");
+    harness_key(GLFW_KEY_D, GLFW_RELEASE);
+    EXPECT_FALSE(first_run_hint_showing());
+
+    // A run started with a best score shows none; nor does a first run that
+    // stands still past the hint's time.
+    game.best_score = 40;
+    harness_press_key(GLFW_KEY_ESCAPE);
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_ENTER);  // restart
+    frames(2);
+    ASSERT_FALSE(game.in_lobby);
+    EXPECT_FALSE(first_run_hint_showing());
+}
+
+TEST_F(MenusE2e, QInTheLobbyQuitsAtOnce) {
+    frames(5);
+    harness_press_key(GLFW_KEY_Q);
+    EXPECT_TRUE(engine.quit_requested);
+}
+
+}  // namespace
