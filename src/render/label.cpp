@@ -128,14 +128,67 @@ void label_set_text(Label* label, const char* text) {
     label->width = uint16_t(pen / s);
 }
 
-void draw_label(const Label* label, Vec2 anchor) {
-    if (!label || !label->font || label->vertex_count == 0) return;
-    matrix_push();
+bool label_fill_hidden_for_tests;
+
+namespace {
+
+// Moves the origin so that `anchor` of the label's box lands on it.
+void translate_to_anchor(const Label* label, Vec2 anchor) {
     const float box = 2.0f * label->font->ascent - float(label->font->size);
     translate({-float(label->width) * anchor.x, box * (1.0f - anchor.y)});
-    // The vertices are copied into the 2D stream now, so a later
-    // label_set_text in the same frame does not change what this draw shows.
+}
+
+// The label's glyph quads at the current model matrix. The vertices are
+// copied into the 2D stream now, so a later label_set_text in the same frame
+// does not change what this draw shows.
+void batch_glyphs(const Label* label) {
     batch_2d_triangles(label->vertices, label->vertex_count, label->texture);
+}
+
+// The eight directions of an outline ring: the axes and the diagonals.
+constexpr float DIAGONAL = 0.70710678f;
+constexpr Vec2 OUTLINE_DIRECTIONS[8] = {
+    {1, 0},  {DIAGONAL, DIAGONAL},   {0, 1},  {-DIAGONAL, DIAGONAL},
+    {-1, 0}, {-DIAGONAL, -DIAGONAL}, {0, -1}, {DIAGONAL, -DIAGONAL},
+};
+
+}  // namespace
+
+void draw_label(const Label* label, Vec2 anchor) {
+    if (!label || !label->font || label->vertex_count == 0) return;
+    if (label_fill_hidden_for_tests) return;
+    matrix_push();
+    translate_to_anchor(label, anchor);
+    batch_glyphs(label);
+    matrix_pop();
+}
+
+void draw_label_outlined(const Label* label, Vec2 anchor, Color outline, float width) {
+    if (!label || !label->font || label->vertex_count == 0) return;
+    if (!(width > 0.0f) || (outline >> 24) == 0) {
+        draw_label(label, anchor);
+        return;
+    }
+    width = fminf(width, LABEL_OUTLINE_MAX);
+    matrix_push();
+    translate_to_anchor(label, anchor);
+    const Color fill = current_color();
+    set_color(outline);
+    // The shifts are added after the model matrix (to its translation), so
+    // they are logical pixels on screen even when the label is scaled.
+    const Mat4 placed = model_matrix;
+    const int rings = int(ceilf(width));
+    for (int ring = 1; ring <= rings; ring++) {
+        const float r = width * float(ring) / float(rings);
+        for (const Vec2& d : OUTLINE_DIRECTIONS) {
+            model_matrix.m[12] = placed.m[12] + r * d.x;
+            model_matrix.m[13] = placed.m[13] + r * d.y;
+            batch_glyphs(label);
+        }
+    }
+    model_matrix = placed;
+    set_color(fill);
+    if (!label_fill_hidden_for_tests) batch_glyphs(label);
     matrix_pop();
 }
 

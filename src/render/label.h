@@ -45,6 +45,26 @@ void label_set_text(Label* label, const char* text);
 // Draws at the current origin. ax: 0 starts the text there, 1 ends it;
 // ay: 1 puts the baseline there, 0 the top of the cap box, 0.5 centres it.
 void draw_label(const Label* label, Vec2 anchor);
+
+// Widest outline drawn, logical pixels; wider ones are drawn this wide.
+constexpr float LABEL_OUTLINE_MAX = 8.0f;
+
+// Draws the label as draw_label does, with a rim of `outline` around its
+// glyphs `width` logical pixels wide (on screen, whatever the model matrix
+// scales): the glyph quads first in the outline colour, shifted in eight
+// directions on rings one logical pixel apart out to `width` (so thin strokes
+// leave no gap), then the text in the current colour on top. Everything goes
+// into the 2D batch with the label's own texture: one label, outline and
+// all, is one batch. A width of 0 or less, or an outline of alpha 0, draws
+// the plain label. A translucent outline comes out denser where the shifted
+// copies overlap.
+void draw_label_outlined(const Label* label, Vec2 anchor, Color outline, float width);
+
+// For tests that measure how readable text is: while true, labels draw only
+// their outlines (draw_label draws nothing), so a frame drawn with and
+// without it shows which pixels the texts' fills cover and what lies behind
+// them. False in the game.
+extern bool label_fill_hidden_for_tests;
 void label_free(Label* label);
 
 int label_count();

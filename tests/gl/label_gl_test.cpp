@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "gl/gl_test_util.h"
 #include "platform/frame.h"
+#include "render/draw2d.h"
 #include "render/label.h"
 #include "render/texture.h"
 #include "said.h"
@@ -215,6 +216,89 @@ TEST_F(LabelGl, DamagedFontIsReportedOnceAndDrawsNothing) {
         label_free(b);
         EXPECT_EQ(texture_count(), textures);
     }
+}
+
+// A white label over mid-green ground, drawn by draw_label_outlined with a
+// black outline of `width`, or by draw_label; the frame as RGBA rows.
+constexpr Color GROUND = color_rgba(70, 150, 60);
+constexpr float PLAIN = -1.0f;
+std::vector<uint8_t> ground_with_label(const Label* l, float width) {
+    renderer_clear_all();
+    set_2d_projection();
+    model_matrix = mat4_identity();
+    set_color(GROUND);
+    draw_rect(WINDOW_WIDTH, WINDOW_HEIGHT, {0, 0});
+    translate({270, 300});
+    set_color(WHITE);
+    if (width == PLAIN)
+        draw_label(l, {0.5f, 0.5f});
+    else
+        draw_label_outlined(l, {0.5f, 0.5f}, color_rgba(0, 0, 0), width);
+    int w, h;
+    std::vector<uint8_t> px = harness_read_frame(&w, &h);
+    EXPECT_EQ(w, WINDOW_WIDTH);
+    return px;
+}
+
+TEST_F(LabelGl, OutlineRimsTheGlyphsUnderTheText) {
+    Label* l = label_create(FONT, 48, "HOW");
+    const std::vector<uint8_t> plain = ground_with_label(l, PLAIN);
+    const std::vector<uint8_t> outlined = ground_with_label(l, 2);
+    EXPECT_TRUE(ground_with_label(l, 0) == plain);  // no width, no outline
+    auto at = [](const std::vector<uint8_t>& px, int x, int y) {
+        return &px[(size_t(y) * WINDOW_WIDTH + x) * 4];
+    };
+    auto ground = [&](int x, int y) {
+        const uint8_t* p = at(plain, x, y);
+        return color_rgba(p[0], p[1], p[2]) == GROUND;
+    };
+    // Ink of the plain label within `r` pixels of (x, y).
+    auto ink_near = [&](int x, int y, int r) {
+        for (int dy = -r; dy <= r; dy++)
+            for (int dx = -r; dx <= r; dx++)
+                if (!ground(x + dx, y + dy)) return true;
+        return false;
+    };
+    // Next to the glyph itself (a pixel at least half covered by the white).
+    auto glyph_next_to = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++)
+                if (at(plain, x + dx, y + dy)[0] >= (70 + 255) / 2) return true;
+        return false;
+    };
+    int cores = 0, rim = 0, far = 0;
+    for (int y = 230; y < 370; y++) {
+        for (int x = 150; x < 390; x++) {
+            const uint8_t* p = at(plain, x, y);
+            const uint8_t* o = at(outlined, x, y);
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+                cores += 1;  // the glyph's core stays white
+                EXPECT_TRUE(o[0] == 255 && o[1] == 255 && o[2] == 255) << x << "," << y;
+            } else if (ground(x, y) && glyph_next_to(x, y)) {
+                rim += 1;  // just outside the glyph: the outline colour
+                EXPECT_LE(std::max({o[0], o[1], o[2]}), 20) << x << "," << y;
+            } else if (!ink_near(x, y, 4)) {
+                far += 1;  // no wider than asked
+                EXPECT_EQ(color_rgba(o[0], o[1], o[2]), GROUND) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(cores, 500);
+    EXPECT_GT(rim, 100);
+    EXPECT_GT(far, 10000);
+    label_free(l);
+}
+
+TEST_F(LabelGl, OutlinedLabelIsOneBatch) {
+    Label* l = label_create(FONT, 32, "Best Score");
+    render_flush();
+    const uint32_t before = render_draw_calls();
+    translate({270, 300});
+    draw_label_outlined(l, {0.5f, 0.5f}, color_rgba(0, 0, 0), 3);
+    draw_label(l, {0.5f, 2.0f});
+    render_flush();
+    EXPECT_EQ(render_draw_calls() - before, 1u);
+    label_free(l);
 }
 
 // Turns the overlay on after the configuration is read, as the file would.
