@@ -23,6 +23,8 @@ namespace {
 struct Loading {
     Layout* layout;
     Vec2 origin;
+    Color outline;         // what set_label_outline set for the labels that follow
+    float outline_width;   // 0 = none
     const char* path;      // for messages
     bool overflowed;       // the element limit was reported for this script
     int64_t instructions;  // counted in steps of SCRIPT_HOOK_STEP
@@ -100,7 +102,7 @@ LayoutElement* new_element(ElementType type) {
     return e;
 }
 
-// --- the ten script functions -------------------------------------------
+// --- the eleven script functions ----------------------------------------
 // Each checks all of its arguments before adding anything, so a call that
 // raises a Lua error adds nothing.
 
@@ -176,8 +178,20 @@ int l_add_label(lua_State* L) {
     if (!e) return 0;
     e->x = x, e->y = y;
     e->color = c;
+    e->outline = loading.outline;
+    e->outline_width = loading.outline_width;
     copy_text(e->text, text);
     e->label = label_create(font, size, text);
+    return 0;
+}
+
+int l_set_label_outline(lua_State* L) {
+    Color c = color_arg(L, 1);
+    float width = float(luaL_checknumber(L, 5));
+    // Not a positive number (NaN included), or nothing to see: no outline.
+    if (!(width > 0.0f) || (c >> 24) == 0) width = 0.0f;
+    loading.outline = c;
+    loading.outline_width = width < LABEL_OUTLINE_MAX ? width : LABEL_OUTLINE_MAX;
     return 0;
 }
 
@@ -223,9 +237,10 @@ constexpr luaL_Reg SCRIPT_FUNCTIONS[] = {
     {"add_placeholder", l_add_placeholder},
     {"add_placeholder2", l_add_placeholder2},
     {"set_config", l_set_config},
+    {"set_label_outline", l_set_label_outline},
 };
 
-// Registers the ten functions, compiles the text (light userdata at index 1)
+// Registers the eleven functions, compiles the text (light userdata at index 1)
 // and runs it under the instruction budget. Called through lua_pcallk.
 int run_script(lua_State* L) {
     const char* text = static_cast<const char*>(lua_touserdata(L, 1));
@@ -346,7 +361,10 @@ void layout_draw(const Layout* layout) {
                 float s = e.max_width / e.label->width;
                 scale({s, s});
             }
-            draw_label(e.label, {0.5f, 0.5f});
+            if (e.outline_width > 0.0f)
+                draw_label_outlined(e.label, {0.5f, 0.5f}, e.outline, e.outline_width);
+            else
+                draw_label(e.label, {0.5f, 0.5f});
             break;
         case ElementType::placeholder:
             if (layout->debug_draw_enabled) {

@@ -1,12 +1,19 @@
 // layout.h: 2D screens described by Lua scripts under "ui/".
 //
-// A script runs once, in a fresh Lua state with no standard library and ten
-// global functions that set the current origin or append elements (fades,
-// rects, sprites, nine-slice panels, labels, named placeholders). The game
-// then draws the layout, finds placeholders and labels by name, and
-// hit-tests presses against placeholders. An element's centre sits at
+// A script runs once, in a fresh Lua state with no standard library and
+// eleven global functions that set the current origin, set the outline of
+// the labels that follow, or append elements (fades, rects, sprites,
+// nine-slice panels, labels, named placeholders). The game then draws the
+// layout, finds placeholders and labels by name, and hit-tests presses
+// against placeholders. An element's centre sits at
 // (screen_w * origin.x + x, screen_h * origin.y + y), read at draw time, so
 // layouts follow window resizes.
+//
+// set_label_outline(r, g, b, a, width) gives every label added after it a
+// rim of that colour, `width` logical pixels wide (draw_label_outlined in
+// render/label.h; at most LABEL_OUTLINE_MAX), so light text reads over the
+// bright and the dark parts of the field alike. A width of 0 or less, or an
+// alpha of 0, turns it off again; labels start without one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +61,9 @@ struct LayoutElement {
         Label* label;    // owned
         void* handle;
     };
-    float max_width;  // a label's largest drawn width; 0 = unlimited
+    float max_width;      // a label's largest drawn width; 0 = unlimited
+    Color outline;        // a label's outline colour (set_label_outline)
+    float outline_width;  // its width, logical pixels; 0 = no outline
 };
 
 struct Layout {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "gl/gl_test_util.h"
@@ -101,6 +102,8 @@ TEST_F(LayoutGl, ScriptErrorsAreReportedAndEarlierElementsStay) {
         {"test_math.lua", "add_placeholder(1, 2, 'a')\nlocal x = math.floor(1.5)\n", 1, "math"},
         {"test_syntax.lua", "add_placeholder(1, 2, 'a'\n", 0, "test_syntax.lua"},
         {"test_arg.lua", "add_label(0, 0, 'PoetsenOne-Regular.ttf', 20, 'x', 1, 2, 3)\n", 0,
+         "bad argument"},
+        {"test_outline_arg.lua", "add_placeholder(1, 2, 'a')\nset_label_outline(0, 0, 0, 255)\n", 1,
          "bad argument"},
     };
     for (const Case& c : cases) {
@@ -214,6 +217,54 @@ TEST_F(LayoutGl, DrawingOrderFadeSpritesAndDebugBoxes) {
         EXPECT_NEAR(int(c & 0xFF), 50, 1);  // 100 at half opacity
     }
     layout_free(fade);
+}
+
+TEST_F(LayoutGl, LabelOutlinesApplyToTheLabelsAfterThem) {
+    Layout* l = load("test_outline.lua",
+                     "local F = 'PoetsenOne-Regular.ttf'\n"
+                     "set_origin(0.5, 0)\n"
+                     "add_label(0, 100, F, 40, 'plain', 255, 255, 255, 255)\n"
+                     "set_label_outline(0, 0, 0, 255, 2)\n"
+                     "add_label(0, 250, F, 40, 'rimmed', 255, 255, 255, 255)\n"
+                     "set_label_outline(20, 30, 40, 255, 99)\n"
+                     "add_label(0, 400, F, 40, 'widest', 255, 255, 255, 255)\n"
+                     "set_label_outline(0, 0, 0, 0, 3)\n"
+                     "add_label(0, 550, F, 40, 'clear rim', 255, 255, 255, 255)\n"
+                     "set_label_outline(0, 0, 0, 255, 0)\n"
+                     "add_label(0, 700, F, 40, 'no width', 255, 255, 255, 255)\n");
+    begin_2d();
+    layout_draw(l);
+    int w, h;
+    const std::vector<uint8_t> px = harness_read_frame(&w, &h);
+    struct Case {
+        const char* text;
+        int y;
+        float width;
+        Color outline;
+    } cases[] = {
+        {"plain", 100, 0, 0},
+        {"rimmed", 250, 2, color_rgba(0, 0, 0)},
+        {"widest", 400, LABEL_OUTLINE_MAX, color_rgba(20, 30, 40)},
+        {"clear rim", 550, 0, 0},
+        {"no width", 700, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const LayoutElement* e = layout_find_label_element(l, c.text);
+        ASSERT_NE(e, nullptr) << c.text;
+        EXPECT_FLOAT_EQ(e->outline_width, c.width) << c.text;
+        if (c.width > 0) {
+            EXPECT_EQ(e->outline, c.outline) << c.text;
+        }
+        // Drawn with its rim: dark pixels around the white text on the sky blue.
+        int dark = 0;
+        for (int y = c.y - 40; y < c.y + 40; y++)
+            for (int x = 0; x < w; x++) {
+                const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                dark += p[0] < 50 && p[1] < 50 && p[2] < 60;
+            }
+        EXPECT_EQ(dark > 100, c.width > 0) << c.text << ": " << dark;
+    }
+    layout_free(l);
 }
 
 TEST_F(LayoutGl, FreeingReleasesSpritesAndLabels) {
