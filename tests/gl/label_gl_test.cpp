@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "gl/gl_test_util.h"
+#include "harness/contrast.h"
 #include "platform/frame.h"
 #include "render/draw2d.h"
 #include "render/label.h"
@@ -298,6 +299,28 @@ TEST_F(LabelGl, OutlinedLabelIsOneBatch) {
     draw_label(l, {0.5f, 2.0f});
     render_flush();
     EXPECT_EQ(render_draw_calls() - before, 1u);
+    label_free(l);
+}
+
+// With the fills hidden, what the label leaves is its outline: the measure
+// finds the text, and only the outlined one reads over the green.
+TEST_F(LabelGl, HiddenFillsShowWhatTheTextStandsOn) {
+    struct Case {
+        float width;
+        bool readable;
+    } cases[] = {{PLAIN, false}, {2, true}};
+    Label* l = label_create(FONT, 32, "Score");
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> drawn = ground_with_label(l, c.width);
+        label_fill_hidden_for_tests = true;
+        const std::vector<uint8_t> hidden = ground_with_label(l, c.width);
+        label_fill_hidden_for_tests = false;
+        const std::vector<TextContrast> texts =
+            contrast_measure(drawn.data(), hidden.data(), WINDOW_WIDTH, WINDOW_HEIGHT);
+        ASSERT_EQ(texts.size(), 1u) << c.width;
+        EXPECT_NEAR((texts[0].x0 + texts[0].x1) * 0.5f, 270, 2) << c.width;
+        EXPECT_EQ(texts[0].contrast >= 4.5f, c.readable) << c.width << ": " << texts[0].contrast;
+    }
     label_free(l);
 }
 
