@@ -24,6 +24,7 @@ struct GameAssets {
     Texture* enemy_icons_texture;
     Texture* ground_details_texture;
     Texture* skin_model_icons_texture;
+    Texture* player_ring_texture;  // the marker under the player's tank
 
     Mesh* hull_meshes[SKIN_MODEL_COUNT];
     Mesh* turret_meshes[SKIN_MODEL_COUNT];
@@ -44,6 +45,7 @@ struct GameAssets {
     Sprite* upgrade_level_bg;
     Sprite* pause_button;
     Sprite* skin_model_icons[SKIN_MODEL_COUNT];
+    Sprite* lock_icon;  // on a locked model's button
 
     Sprite9* hud_rect;    // "s9_rect.png"
     Sprite9* hud_stroke;  // "s9_stroke.png"
@@ -52,6 +54,7 @@ struct GameAssets {
     Label* level_label;
     Label* count_label;
     Label* perk_label;
+    Label* unlock_label;  // a locked model's score to reach, on its button
 
     Layout* game_over_layout;
     Layout* level_up_layout;

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr Color WHITE = color_rgba(255, 255, 255, 255);
+constexpr float PLAYER_RING_DIAMETER = 1.5f;  // tiles: just wider than any hull
+constexpr float PLAYER_RING_HEIGHT = 0.02f;   // above the ground, below everything else
 
 bool visible(float x, float z, float margin) {
     const GameState& g = game;
@@ -210,6 +212,22 @@ void draw_entities(ScenePass pass) {
     }
 }
 
+// The marker under the player's tank, in the skin's colour, so the tank is
+// never taken for an enemy of the same colour. Not once the tank is a wreck.
+void draw_player_ring() {
+    const GameState& g = game;
+    if (g.game_over || !assets.player_ring_texture) return;
+    scene_set_texture(assets.player_ring_texture->id);
+    matrix_push();
+    translate3({g.player_pos.x, PLAYER_RING_HEIGHT, g.player_pos.z});
+    scale3(PLAYER_RING_DIAMETER, 1.0f, PLAYER_RING_DIAMETER);
+    rotate(90, 1, 0, 0);
+    set_color(color_of(SKIN_COLORS[g.skin_color % SKIN_COLOR_COUNT], 235));
+    draw_triangles(plane_mesh, 6);
+    matrix_pop();
+    set_color(WHITE);
+}
+
 void draw_bomb_area() {
     const GameState& g = game;
     const Tunables& t = tunables;
@@ -272,7 +290,8 @@ void draw_scene(ScenePass pass) {
         shadow_pass_end();
         return;
     }
-    render_flush();  // the blended marker and particles go over the models
+    render_flush();  // the blended markers and particles go over the models
+    draw_player_ring();
     draw_bomb_area();
     scene_set_flags(false, true, false);
     draw_particles(g.hit_particles, assets.hit_particle_texture);

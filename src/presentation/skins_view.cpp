@@ -18,6 +18,14 @@ namespace {
 constexpr Color BUTTON_COLOR = color_rgba(47, 196, 115, 255);
 constexpr Color IDLE_OUTLINE = color_rgba(0, 0, 0, 32);
 constexpr Color PERK_COLOR = color_rgba(0, 0, 0, 128);
+constexpr Color LOCKED_BUTTON_COLOR = color_rgba(96, 106, 128, 255);
+constexpr Color WHITE = color_rgba(255, 255, 255, 255);
+
+// A tint darkened to about 40 %, for a locked model's tank.
+Color dimmed(Color c) {
+    auto part = [&](int shift) { return uint8_t(((c >> shift) & 0xFF) * 2 / 5); };
+    return color_rgba(part(0), part(8), part(16), 255);
+}
 
 // White whose alpha breathes between 255 and 128, starting at 255.
 Color pulse(float timer) {
@@ -54,10 +62,27 @@ void draw_skins_popup() {
     for (int m = 0; m < SKIN_MODEL_COUNT; m++) {
         matrix_push();
         translate({s.model_button_centres[m].x - t.skins_bg_offset_x, s.model_button_centres[m].y});
-        set_color(BUTTON_COLOR);
+        // A model the best score has not unlocked is shown locked: a grey
+        // button, the tank dimmed, a padlock and the score it needs.
+        const uint32_t needs = SKIN_UNLOCK_SCORES[m];
+        const bool locked = g.best_score < needs;
+        set_color(locked ? LOCKED_BUTTON_COLOR : BUTTON_COLOR);
         draw_sprite9(assets.hud_rect, size, size, {0.5f, 0.5f});
-        set_color(tint);
+        set_color(locked ? dimmed(tint) : tint);
         draw_sprite(assets.skin_model_icons[m], {0.5f, 0.5f});
+        if (locked) {
+            matrix_push();
+            translate({size * 0.5f - 13.0f, -size * 0.5f + 13.0f});
+            set_color(WHITE);
+            draw_sprite(assets.lock_icon, {0.5f, 0.5f});
+            matrix_reload();
+            translate({0.0f, size * 0.5f - 11.0f});
+            char text[16];
+            format_into(text, sizeof text, "%uk", unsigned(needs / 1000));
+            label_set_text(assets.unlock_label, text);
+            draw_label(assets.unlock_label, {0.5f, 0.5f});
+            matrix_pop();
+        }
         set_color(m == g.skin_model ? pulse(s.model_highlight_timer) : IDLE_OUTLINE);
         draw_sprite9(assets.hud_stroke, size, size, {0.5f, 0.5f});
         matrix_pop();

@@ -141,6 +141,7 @@ void load_assets() {
     assets.heal_mesh = mesh_load("heal.obj");
     assets.magnet_mesh = mesh_load("magnet.obj");
     assets.bomb_area_texture = image_load("bomb_area.png");
+    assets.player_ring_texture = image_load("player_ring.png");
 
     // The joystick and the screens' layouts.
     assets.joystick_area = sprite_create("joystick_area.png");
@@ -177,6 +178,8 @@ void load_assets() {
     assets.skin_model_icons_texture = image_load("skin_model_icons.png");
     cut_icons(assets.skin_model_icons, SKIN_MODEL_COUNT, "skin_model_icons.png", 64.0f);
     assets.perk_label = label_create(TEXT_FONT, 22);
+    assets.lock_icon = sprite_create("lock.png");
+    assets.unlock_label = label_create(TEXT_FONT, 16);
 }
 
 }  // namespace
@@ -227,10 +230,11 @@ void game_shutdown() {
     GameState& g = game;
     game_destroy_pools();           // 1
     tween_cancel(&g.xp_bar_value);  // 2
-    for (Texture* t : {assets.model_texture, assets.confetti_texture, assets.hit_particle_texture,
-                       assets.sparkle_texture, assets.bomb_area_texture,
-                       assets.upgrade_icons_texture, assets.enemy_icons_texture,
-                       assets.ground_details_texture, assets.skin_model_icons_texture})
+    for (Texture* t :
+         {assets.model_texture, assets.confetti_texture, assets.hit_particle_texture,
+          assets.sparkle_texture, assets.bomb_area_texture, assets.upgrade_icons_texture,
+          assets.enemy_icons_texture, assets.ground_details_texture,
+          assets.skin_model_icons_texture, assets.player_ring_texture})
         texture_free(t);                // 3
     sprite_free(assets.joystick_area);  // 4
     sprite_free(assets.joystick_grab);
@@ -239,8 +243,10 @@ void game_shutdown() {
     for (Sprite* s : assets.skin_model_icons) sprite_free(s);
     sprite_free(assets.upgrade_level_bg);
     sprite_free(assets.pause_button);
+    sprite_free(assets.lock_icon);
     for (const char* panel : PANEL_NAMES) sprite9_free(panel);  // 5
-    for (Label* l : {assets.level_label, assets.count_label, assets.perk_label, assets.score_label})
+    for (Label* l : {assets.level_label, assets.count_label, assets.perk_label, assets.score_label,
+                     assets.unlock_label})
         label_free(l);                            // 6
     for (int i = 0; i < SKIN_MODEL_COUNT; i++) {  // 7
         mesh_free(assets.hull_meshes[i]);

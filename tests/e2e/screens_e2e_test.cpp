@@ -84,6 +84,35 @@ TEST_F(ScreensE2e, ButtonsOfEveryScreenTakeEitherMouseButton) {
     ASSERT_TRUE(run_until([] { return game.in_lobby != 0; }, 3));
 }
 
+// With the red skin among red scouts the player's tank still stands out: a
+// ring in the skin's colour lies under it, and under no enemy.
+TEST_F(ScreensE2e, ThePlayersTankWearsARingInItsSkinColour) {
+    game.skin_color = 0;  // red, as the scouts are
+    frames(2);
+    harness_press_key(GLFW_KEY_ENTER);
+    for (int i = 0; i < 3; i++) {
+        Enemy* e = pool_new<Enemy>(&game.enemy_pool);
+        e->position = {-2.5f + 2.5f * float(i), 0.5f, 3.0f};
+        e->hp = e->max_hp = 1000;
+        e->type = 0;
+        e->heading = e->target_heading = -90.0f;
+    }
+    frames(2);
+    shot("screens_red_skin_among_scouts");
+    // The ring's band, left of the tank and right of a scout: red only
+    // under the player.
+    auto reddish = [](Vec2 p) {
+        const Color c = pixel(int(p.x), int(p.y));
+        return int(c & 0xFF) > int((c >> 8) & 0xFF) + 80;
+    };
+    const float band = 0.565f;  // tiles from the centre to the middle of the band
+    const Vec2 tank = world_to_screen(game.player_pos);
+    const Vec2 edge = world_to_screen({game.player_pos.x - band, 0.02f, game.player_pos.z});
+    EXPECT_TRUE(reddish({edge.x, tank.y - (tank.y - edge.y)})) << "no ring left of the tank";
+    const Vec2 scout = world_to_screen({-2.5f - band, 0.02f, 3.0f});
+    EXPECT_FALSE(reddish(scout)) << "a ring under a scout";
+}
+
 TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
     frames(5);
     click_placeholder(assets.lobby_layout, "skins_button");

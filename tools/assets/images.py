@@ -14,7 +14,7 @@ import math
 
 import image_icons
 from image_raster import (Lcg, Raster, circle, ellipse, intersect, outline_band,
-                          polygon, ring, round_rect, segment, smoothstep, subtract)
+                          polygon, ring, round_rect, segment, smoothstep, subtract, union)
 
 WHITE = (255, 255, 255)
 
@@ -293,6 +293,34 @@ def ground_details():
     return img.encode(clear_rgb=(140, 200, 105))
 
 
+def player_ring():
+    """The marker under the player's tank: a band tinted with the skin's colour
+    between two thin dark rims, so it reads on grass, water and shadow alike,
+    and a faint fill inside."""
+    size = 128
+    c = size * 0.5
+    img = Raster(size, size)
+    band = circle(c, c, 54.0)
+    img.fill(band, lambda x, y, d: (255, 255, 255, 0.16 * smoothstep(-40.0, -8.0, d)))
+    img.fill(outline_band(band, -13.0, 1.5), (30, 34, 40), alpha=0.85)
+    img.fill(outline_band(band, -11.0, -0.5), WHITE)
+    return img.encode()
+
+
+def lock():
+    """A padlock for locked choices: a round shackle over a body with a
+    keyhole, white on a dark rim so it reads on any tint."""
+    size = 32
+    img = Raster(size, size)
+    shackle = outline_band(circle(16.0, 13.0, 7.0), -2.2, 0.6)
+    body = round_rect(6.0, 13.5, 26.0, 29.5, 3.5)
+    keyhole = union(circle(16.0, 20.0, 2.4), segment(16.0, 20.0, 16.0, 25.0, 1.2))
+    shape = union(intersect(shackle, lambda x, y: y - 15.0), body)
+    img.fill(lambda x, y: shape(x, y) - 1.3, (30, 34, 40))
+    img.fill(subtract(shape, keyhole), WHITE)
+    return img.encode()
+
+
 def generate():
     return {
         "images/confetti_particle.png": confetti_particle(),
@@ -308,4 +336,6 @@ def generate():
         "images/ground_details.png": ground_details(),
         "images/upgrade_level_bg.png": upgrade_level_bg(),
         "images/pause_button.png": pause_button(),
+        "images/player_ring.png": player_ring(),
+        "images/lock.png": lock(),
     }
