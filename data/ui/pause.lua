@@ -9,6 +9,8 @@ add_sprite9(0, 0, "s9_rect.png", 380, 540, 28, 38, 70, 235)
 add_sprite9(0, 0, "s9_stroke.png", 380, 540, 255, 255, 255, 50)
 add_label(0, -200, FONT, 52, "PAUSED", 255, 255, 255, 255)
 
+-- The buttons' words have a dark rim, as over the field.
+set_label_outline(20, 30, 45, 255, 2)
 add_sprite9(0, -110, "s9_button.png", 280, 72, 70, 200, 95, 255)
 add_label(0, -110, FONT, 32, "RESUME", 255, 255, 255, 255)
 add_placeholder2(0, -110, "resume_button", 280, 72)
@@ -25,4 +27,5 @@ add_sprite9(0, 148, "s9_button.png", 280, 72, 215, 90, 80, 255)
 add_label(0, 148, FONT, 28, "QUIT TO LOBBY", 255, 255, 255, 255)
 add_placeholder2(0, 148, "lobby_button", 280, 72)
 
+set_label_outline(0, 0, 0, 0, 0)
 add_label(0, 222, FONT, 18, "Esc to resume", 210, 220, 240, 255)

@@ -28,7 +28,9 @@ for i = 1, #rows do
   add_placeholder2(0, y, r[4], ROW_W, ROW_H)
 end
 
--- Volume steps down and up on either side of its value.
+-- Volume steps down and up on either side of its value. The buttons' words
+-- have a dark rim, as over the field.
+set_label_outline(20, 30, 45, 255, 2)
 add_sprite9(46, -170, "s9_button.png", 46, 46, 70, 130, 230, 255)
 add_label(46, -172, FONT, 30, "-", 255, 255, 255, 255)
 add_placeholder2(46, -170, "volume_down", 46, 46)
@@ -36,8 +38,10 @@ add_sprite9(178, -170, "s9_button.png", 46, 46, 70, 130, 230, 255)
 add_label(178, -172, FONT, 30, "+", 255, 255, 255, 255)
 add_placeholder2(178, -170, "volume_up", 46, 46)
 
+set_label_outline(0, 0, 0, 0, 0)
 add_label(0, 180, FONT, 18, "#note", 255, 226, 120, 255)
 
+set_label_outline(20, 30, 45, 255, 2)
 add_sprite9(0, 244, "s9_button.png", 240, 72, 70, 200, 95, 255)
 add_label(0, 244, FONT, 32, "BACK", 255, 255, 255, 255)
 add_placeholder2(0, 244, "back_button", 240, 72)

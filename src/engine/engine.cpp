@@ -177,7 +177,7 @@ double engine_time() { return std::chrono::duration<double>(Clock::now() - clock
 void engine_register_config() {
     // The built-in values, those of the shipped config.txt.
     engine.fps_enabled_in_release = false;
-    engine.fps_color = {25, 25, 25};
+    engine.fps_color = {255, 255, 255};
     engine.sound_volume = 70;
     engine.msaa_samples = MSAA_AUTO;
     config_begin_section("main");

@@ -74,7 +74,7 @@ const Tunables TUNABLE_DEFAULTS = {
     .xp_bar_label_color = color_rgba(160, 205, 255, 255),
     .score_label_y_portrait = 88,
     .score_label_y_landscape = 78,
-    .score_label_color = color_rgba(30, 50, 90, 255),
+    .score_label_color = color_rgba(255, 255, 255, 255),
 
     // Pickups, effects and screen timings
     .diamond_particles_settings = {8, 0.25f, 0.5f, 0.1f, 0.22f, 2, 0.2f},

@@ -129,7 +129,7 @@ void frame_run() {
         set_color(color_of(engine.fps_color, 255));
         matrix_push();
         translate({screen_w - FPS_INSET, screen_h - FPS_INSET});
-        draw_label(shown_fps_label(), {1.0f, 1.0f});
+        draw_label_outlined(shown_fps_label(), {1.0f, 1.0f}, TEXT_RIM_COLOR, TEXT_RIM_WIDTH);
         matrix_pop();
     }
     render_frame_end();  // everything batched reaches GL before the frame is presented

@@ -81,7 +81,7 @@ void draw_experience_bar() {
     translate({screen_w * 0.5f, portrait() ? t.score_label_y_portrait : t.score_label_y_landscape});
     upload_model_matrix();
     set_color(t.score_label_color);
-    draw_label(assets.score_label, {0.5f, 0.5f});
+    draw_label_outlined(assets.score_label, {0.5f, 0.5f}, TEXT_RIM_COLOR, TEXT_RIM_WIDTH);
     matrix_pop();
 }
 
@@ -100,7 +100,9 @@ void draw_joystick() {
     matrix_pop();
 }
 
-void draw_game_over_screen() {
+// The game-over screen's veil, under the experience bar as the level-up
+// screen's is, so the bar's texts stay readable.
+void draw_game_over_veil() {
     const GameState& g = game;
     const float duration = tunables.game_over_appear_duration;
     int alpha = 128;
@@ -110,6 +112,11 @@ void draw_game_over_screen() {
     }
     set_color(color_rgba(0, 0, 0, uint8_t(alpha)));
     draw_rect(screen_w, screen_h, {0, 0});
+}
+
+void draw_game_over_screen() {
+    const GameState& g = game;
+    const float duration = tunables.game_over_appear_duration;
     if (!g.death_done) return;
 
     const bool popping = !g.game_over_ready;
@@ -241,6 +248,7 @@ void draw_hud() {
         set_color(color_rgba(0, 0, 0, uint8_t(alpha)));
         draw_rect(screen_w, screen_h, {0, 0});
     }
+    if (g.game_over) draw_game_over_veil();
     if (!g.in_lobby) draw_experience_bar();
     if (g.joystick_active) draw_joystick();
     if (g.game_over) draw_game_over_screen();

@@ -17,7 +17,7 @@ namespace {
 
 constexpr Color BUTTON_COLOR = color_rgba(47, 196, 115, 255);
 constexpr Color IDLE_OUTLINE = color_rgba(0, 0, 0, 32);
-constexpr Color PERK_COLOR = color_rgba(0, 0, 0, 128);
+constexpr Color PERK_COLOR = color_rgba(255, 255, 255, 255);  // on the dark rim, over the field
 constexpr Color LOCKED_BUTTON_COLOR = color_rgba(96, 106, 128, 255);
 constexpr Color WHITE = color_rgba(255, 255, 255, 255);
 
@@ -80,7 +80,7 @@ void draw_skins_popup() {
             char text[16];
             format_into(text, sizeof text, "%uk", unsigned(needs / 1000));
             label_set_text(assets.unlock_label, text);
-            draw_label(assets.unlock_label, {0.5f, 0.5f});
+            draw_label_outlined(assets.unlock_label, {0.5f, 0.5f}, TEXT_RIM_COLOR, 1.5f);
             matrix_pop();
         }
         set_color(m == g.skin_model ? pulse(s.model_highlight_timer) : IDLE_OUTLINE);
@@ -115,7 +115,7 @@ void draw_skins_popup() {
         set_color(PERK_COLOR);
         for (int i = 0; i < SKIN_PERK_COUNT && i < g.skin_model; i++) {
             label_set_text(assets.perk_label, SKIN_PERKS[i]);
-            draw_label(assets.perk_label, {0.5f, 0.5f});
+            draw_label_outlined(assets.perk_label, {0.5f, 0.5f}, TEXT_RIM_COLOR, TEXT_RIM_WIDTH);
             translate({0.0f, SKINS_PERK_LINE_STEP});
         }
         matrix_pop();

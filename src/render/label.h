@@ -60,6 +60,12 @@ constexpr float LABEL_OUTLINE_MAX = 8.0f;
 // copies overlap.
 void draw_label_outlined(const Label* label, Vec2 anchor, Color outline, float width);
 
+// The dark rim every text drawn straight over the 3D field wears, so it
+// reads on grass, water and shadow alike (the layouts' set_label_outline
+// uses the same).
+constexpr Color TEXT_RIM_COLOR = color_rgba(20, 30, 45, 255);
+constexpr float TEXT_RIM_WIDTH = 2.0f;
+
 // For tests that measure how readable text is: while true, labels draw only
 // their outlines (draw_label draws nothing), so a frame drawn with and
 // without it shows which pixels the texts' fills cover and what lies behind

@@ -343,10 +343,13 @@ TEST(FpsLabel, ShownBottomRightOnlyWhenEnabled) {
     engine.fps_color = {255, 255, 255};
     harness_frames(4, 0.25f);
     EXPECT_STREQ(frame_fps_label()->text, "FPS: 4|4|4");
+    // The text ends 10 units from the right edge; its dark rim reaches
+    // TEXT_RIM_WIDTH further.
     Box b = ink_box();
-    EXPECT_LE(b.x1, WINDOW_WIDTH - 10);
+    const int rim = int(TEXT_RIM_WIDTH);
+    EXPECT_LE(b.x1, WINDOW_WIDTH - 10 + rim);
     EXPECT_GT(b.x1, WINDOW_WIDTH - 14);
-    EXPECT_LE(b.y1, WINDOW_HEIGHT - 4);  // the baseline is 10 up; "|" descends below it
+    EXPECT_LE(b.y1, WINDOW_HEIGHT - 4 + rim);  // the baseline is 10 up; "|" descends below it
     EXPECT_GT(b.y0, WINDOW_HEIGHT - 40);
     harness_stop();
 }

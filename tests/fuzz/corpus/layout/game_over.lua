@@ -9,7 +9,9 @@ set_origin(0.5, 0.5)
 add_sprite9(0, -10, "s9_rect.png", 500, 560, 28, 38, 70, 240)
 add_sprite9(0, -10, "s9_stroke.png", 500, 560, 255, 255, 255, 50)
 
-add_label(0, -226, FONT, 58, "GAME OVER", 255, 104, 90, 255)
+set_label_outline(20, 30, 45, 255, 2)
+add_label(0, -226, FONT, 58, "GAME OVER", 255, 122, 108, 255)
+set_label_outline(0, 0, 0, 0, 0)
 add_label(0, -150, FONT, 40, "#s1", 255, 255, 255, 255)
 add_label(0, -92, FONT, 22, "Destroyed", 170, 190, 230, 255)
 
@@ -20,7 +22,9 @@ add_placeholder(0, 44, "#e3")
 -- The counts' font and colour; the element itself sits below the screen.
 add_label(0, 4000, FONT, 28, "#e4", 255, 226, 120, 255)
 
+set_label_outline(20, 30, 45, 255, 2)
 add_sprite9(0, 150, "s9_button.png", 280, 84, 70, 200, 95, 255)
 add_label(0, 150, FONT, 34, "CONTINUE", 255, 255, 255, 255)
 add_placeholder2(0, 150, "continue_button", 280, 84)
+set_label_outline(0, 0, 0, 0, 0)
 add_label(0, 220, FONT, 18, "Enter to continue", 190, 205, 235, 255)

@@ -1,0 +1,47 @@
+-- Settings: one row a setting, a name on the left and the value on the
+-- right, then the back button. The game writes the values into "#volume",
+-- "#sound", "#fullscreen", "#msaa" and "#fps", a note into "#note", and
+-- draws the ring around the row chosen with Up and Down; Left and Right
+-- (or a press on the row, or on - and +) change it.
+local FONT = "PoetsenOne-Regular.ttf"
+
+set_origin(0.5, 0.5)
+add_fade(0, 0, 0, 150)
+add_sprite9(0, 0, "s9_rect.png", 460, 640, 28, 38, 70, 245)
+add_sprite9(0, 0, "s9_stroke.png", 460, 640, 255, 255, 255, 50)
+add_label(0, -258, FONT, 48, "SETTINGS", 255, 255, 255, 255)
+
+local ROW_W, ROW_H = 410, 64
+local rows = {
+  {-170, "Volume", "#volume", "volume_row"},
+  {-96, "Sound", "#sound", "sound_row"},
+  {-22, "Fullscreen", "#fullscreen", "fullscreen_row"},
+  {52, "Anti-aliasing", "#msaa", "msaa_row"},
+  {126, "Frame rate", "#fps", "fps_row"},
+}
+for i = 1, #rows do
+  local r = rows[i]
+  local y = r[1]
+  add_sprite9(0, y, "s9_rect.png", ROW_W, ROW_H, 48, 62, 104, 255)
+  add_label(-100, y, FONT, 26, r[2], 255, 255, 255, 255)
+  add_label(112, y, FONT, 26, r[3], 255, 226, 120, 255)
+  add_placeholder2(0, y, r[4], ROW_W, ROW_H)
+end
+
+-- Volume steps down and up on either side of its value. The buttons' words
+-- have a dark rim, as over the field.
+set_label_outline(20, 30, 45, 255, 2)
+add_sprite9(46, -170, "s9_button.png", 46, 46, 70, 130, 230, 255)
+add_label(46, -172, FONT, 30, "-", 255, 255, 255, 255)
+add_placeholder2(46, -170, "volume_down", 46, 46)
+add_sprite9(178, -170, "s9_button.png", 46, 46, 70, 130, 230, 255)
+add_label(178, -172, FONT, 30, "+", 255, 255, 255, 255)
+add_placeholder2(178, -170, "volume_up", 46, 46)
+
+set_label_outline(0, 0, 0, 0, 0)
+add_label(0, 180, FONT, 18, "#note", 255, 226, 120, 255)
+
+set_label_outline(20, 30, 45, 255, 2)
+add_sprite9(0, 244, "s9_button.png", 240, 72, 70, 200, 95, 255)
+add_label(0, 244, FONT, 32, "BACK", 255, 255, 255, 255)
+add_placeholder2(0, 244, "back_button", 240, 72)
