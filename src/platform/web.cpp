@@ -188,6 +188,10 @@ bool open_canvas() {
     }
     const int32_t asked = engine_msaa_asked();
     glfwWindowHint(GLFW_SAMPLES, asked == MSAA_AUTO ? MSAA_HARDWARE_SAMPLES : asked);
+    // An opaque canvas: blending lowers the drawing buffer's alpha where
+    // translucent things overlap (a text's rim is drawn many times over),
+    // and the page would show through there.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
     platform_window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE, nullptr, nullptr);
     if (!platform_window) {
         page_show_problem("This browser cannot show WebGL 2, which the game needs.");
