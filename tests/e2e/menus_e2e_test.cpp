@@ -225,6 +225,27 @@ TEST_F(MenusE2e, FirstRunHintSpeaksOfTheInputInUseUntilTheTankMoves) {
     EXPECT_FALSE(first_run_hint_showing());
 }
 
+// P and M leave a marker in the top-left corner, so a frozen world never
+// looks hung and a silent game never looks broken.
+TEST_F(MenusE2e, FrozenAndMutedShowAMarker) {
+    frames(5);
+    const Color field = pixel(20, 30);
+    auto marked = [&] { return lum(pixel(20, 30)) < lum(field) / 2; };
+    EXPECT_FALSE(marked());
+    harness_press_key(GLFW_KEY_P);
+    frames(1);
+    EXPECT_TRUE(marked()) << "no marker while frozen";
+    harness_press_key(GLFW_KEY_P);
+    frames(1);
+    EXPECT_FALSE(marked());
+    harness_press_key(GLFW_KEY_M);
+    frames(1);
+    EXPECT_TRUE(marked()) << "no marker while muted";
+    harness_press_key(GLFW_KEY_M);
+    frames(1);
+    EXPECT_FALSE(marked());
+}
+
 TEST_F(MenusE2e, QInTheLobbyQuitsAtOnce) {
     frames(5);
     harness_press_key(GLFW_KEY_Q);
