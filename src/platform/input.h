@@ -54,8 +54,10 @@ void input_set_gamepad_reader(GamepadReader reader);
 // keeps engine.fullscreen.
 void input_toggle_fullscreen(GLFWwindow* window);
 
-// Once a frame after the events: switches when the game asked for it
-// (engine.fullscreen_toggle_requested, from the settings screen).
+// Switches when the game asked for it (engine.fullscreen_toggle_requested,
+// from the settings screen): on the desktop once a frame after the events,
+// in the browser inside the handler of the key, click or lifted finger
+// (the only place a page may go fullscreen).
 void input_apply_fullscreen_request(GLFWwindow* window);
 
 // The desktop's scale at start-up: content_scale becomes `logical_scale`

@@ -101,9 +101,15 @@ void note_gesture() {
     if (web.hooks->user_gesture) web.hooks->user_gesture();
 }
 
+// The browser grants fullscreen only inside the handler of a person's key,
+// click or lifted finger: a switch the settings screen asked for is made
+// there, not in the frame.
+void apply_fullscreen_request() { input_apply_fullscreen_request(platform_window); }
+
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     if (action == GLFW_PRESS) note_gesture();
     input_on_key(window, key, scancode, action, mods);
+    if (action == GLFW_PRESS) apply_fullscreen_request();
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
@@ -120,6 +126,7 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
         note_gesture();
         engine.input_kind = InputKind::mouse;
         if (hooks->mouse_down) hooks->mouse_down(pos, is_left);
+        apply_fullscreen_request();
     } else if (hooks->mouse_up) {
         hooks->mouse_up(pos, is_left);
     }
@@ -152,6 +159,9 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
             if (type == EMSCRIPTEN_EVENT_TOUCHEND) note_gesture();
             if (hooks->mouse_move) hooks->mouse_move(pos);
             if (hooks->mouse_up) hooks->mouse_up(pos, true);
+            // A press on the settings' fullscreen row asked at the touch
+            // down; the lift is the gesture the browser honours.
+            if (type == EMSCRIPTEN_EVENT_TOUCHEND) apply_fullscreen_request();
         }
     }
     return EM_TRUE;  // no emulated mouse events, no scrolling or zooming
@@ -233,7 +243,6 @@ void web_frame() {
     EmscriptenFullscreenChangeEvent status;
     if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS)
         engine.fullscreen = status.isFullscreen;
-    input_apply_fullscreen_request(platform_window);
     frame_run();
     web.frames++;
 }
