@@ -1,12 +1,12 @@
-// A soak run: a simple bot plays twenty minutes of simulated time with the
-// shipped configuration, starting a new run after every death. Built with
-// AddressSanitizer and UndefinedBehaviorSanitizer by the test command.
+// A soak run: a simple bot (harness/bot.h) plays twenty minutes of simulated
+// time with the shipped configuration, starting a new run after every death.
+// Built with AddressSanitizer and UndefinedBehaviorSanitizer by the test
+// command.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +19,7 @@
 #include "game/state.h"
 #include "game/tunables.h"
 #include "game/world.h"
+#include "harness/bot.h"
 
 namespace {
 
@@ -43,51 +44,13 @@ void start_run() {
     game.in_lobby = 0;
 }
 
-const Enemy* closest_enemy(float* dist) {
-    const Enemy* best = nullptr;
-    *dist = 1e9f;
-    for (int i = 0; i < game.enemy_pool.capacity; i++) {
-        if (!pool_slot_used(&game.enemy_pool, i)) continue;
-        const Enemy* e = pool_at<Enemy>(&game.enemy_pool, i);
-        float dx = e->position.x - game.player_pos.x, dz = e->position.z - game.player_pos.z;
-        float d = std::sqrt(dx * dx + dz * dz);
-        if (d < *dist) *dist = d, best = e;
-    }
-    return best;
-}
-
-const Diamond* closest_diamond() {
-    const Diamond* best = nullptr;
-    float best_d = 1e9f;
-    for (int i = 0; i < game.diamond_pool.capacity; i++) {
-        if (!pool_slot_used(&game.diamond_pool, i)) continue;
-        const Diamond* d = pool_at<Diamond>(&game.diamond_pool, i);
-        if (d->remove_timer > 0) continue;
-        float dx = d->position.x - game.player_pos.x, dz = d->position.z - game.player_pos.z;
-        float dist = dx * dx + dz * dz;
-        if (dist < best_d) best_d = dist, best = d;
-    }
-    return best;
-}
-
-// Keys toward (or away from) a point.
-void steer(float dx, float dz) {
-    game.move_right = dx > 0.2f;
-    game.move_left = dx < -0.2f;
-    game.move_down = dz > 0.2f;
-    game.move_up = dz < -0.2f;
-}
-
+// The shared bot's keys, set on the simulation's steering state.
 void bot_input() {
-    float dist;
-    const Enemy* e = closest_enemy(&dist);
-    if (e && dist < 2.5f) {
-        steer(game.player_pos.x - e->position.x, game.player_pos.z - e->position.z);
-    } else if (const Diamond* d = closest_diamond()) {
-        steer(d->position.x - game.player_pos.x, d->position.z - game.player_pos.z);
-    } else {
-        steer(-game.player_pos.x, -game.player_pos.z);  // drift back to the middle
-    }
+    const BotSteer s = bot_steer();
+    game.move_up = s.up;
+    game.move_down = s.down;
+    game.move_left = s.left;
+    game.move_right = s.right;
 }
 
 void expect_pool_sane(const Pool& p, const char* name) {
