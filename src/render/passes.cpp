@@ -69,10 +69,14 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
 
-    // Shadow pass: depth seen from the light, its box following the focus.
-    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_map_framebuffer);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Shadow pass: depth seen from the light, its box following the focus
+    // (nothing drawn in the benchmark's floor mode: renderer.h).
+    const bool shadows = !renderer_in_floor_mode();
+    if (shadows) {
+        glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_map_framebuffer);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     use_program(&program_shadowmap);
     const float r = s.shadow_half;
     ortho(-r, r, -r, r, s.shadow_near, s.shadow_far);
@@ -81,7 +85,7 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw) {
     look_at(light_eye, s.camera_focus);
     upload_projection_matrix();
     light_matrix = projection_matrix;
-    if (draw) draw(ScenePass::shadow);
+    if (draw && shadows) draw(ScenePass::shadow);
 
     // Colour pass from the camera.
     render_flush();

@@ -42,7 +42,8 @@ void shadow_map_create();
 void shadow_map_destroy();
 
 // Runs both passes with the given scene routine and leaves the state ready
-// for 2D drawing (program_2d current, 2D projection uploaded).
+// for 2D drawing (program_2d current, 2D projection uploaded). The
+// benchmark's floor mode (renderer.h) leaves the shadow pass out.
 void scene_passes_run(const PassSetup& setup, DrawSceneFn draw);
 
 // The camera box for a screen of w x h: ortho with half width/height from R.

@@ -70,27 +70,18 @@ bool renderer_load_gl(GlProcLoader loader) {
     return gladLoadGLES2(reinterpret_cast<GLADloadfunc>(loader)) != 0;
 }
 
-bool shader_compile_file(uint32_t shader, const char* name, const char* defines) {
-    char relative[128];
-    format_into(relative, sizeof relative, "shaders/%s", name);
-    asset_path(relative);
-    char* text = file_read_whole(nullptr);
-    if (!text) {
-        say("shader: cannot read %s: %s\n", path_buffer, file_read_problem());
-        return false;
-    }
+// Compiles `text` into `shader` after the version line and `defines`;
+// `name` names the source in a message.
+static bool shader_compile_text(uint32_t shader, const char* name, const char* text,
+                                const char* defines) {
     // The version line always comes first, then the variant's defines, then
-    // the file. The buffer is sized to the text, so no source is ever cut.
+    // the text. The buffer is sized to the text, so no source is ever cut.
     static const char VERSION_LINE[] = "#version 300 es";
     if (!defines) defines = "";
     size_t size = strlen(text) + strlen(defines) + sizeof VERSION_LINE + 1;
     char* source = (char*)malloc(size);
-    if (!source) {
-        free(text);
-        return false;
-    }
+    if (!source) return false;
     snprintf(source, size, "%s\n%s%s", VERSION_LINE, defines, text);
-    free(text);
     const GLchar* sources[1] = {source};
     glShaderSource(shader, 1, sources, nullptr);
     glCompileShader(shader);
@@ -101,19 +92,42 @@ bool shader_compile_file(uint32_t shader, const char* name, const char* defines)
     if (!ok) {
         char log[2048] = "";
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        say("shader: %s failed to compile:\n%s\n", relative, log);
+        say("shader: %s failed to compile:\n%s\n", name, log);
         return false;
     }
     return true;
 }
 
+bool shader_compile_file(uint32_t shader, const char* name, const char* defines) {
+    char relative[128];
+    format_into(relative, sizeof relative, "shaders/%s", name);
+    asset_path(relative);
+    char* text = file_read_whole(nullptr);
+    if (!text) {
+        say("shader: cannot read %s: %s\n", path_buffer, file_read_problem());
+        return false;
+    }
+    const bool ok = shader_compile_text(shader, relative, text, defines);
+    free(text);
+    return ok;
+}
+
+// Builds `p` from two shader files, or from a vertex shader file and
+// `fragment_text`, a fragment source of its own that `fragment_name` then
+// only names in messages.
 static bool build_program(ShaderProgram* p, const char* vertex_name, const char* fragment_name,
                           const int* uniforms, int uniform_count,
-                          const char* fragment_defines = nullptr) {
+                          const char* fragment_defines = nullptr,
+                          const char* fragment_text = nullptr) {
     p->vertex_shader = glCreateShader(GL_VERTEX_SHADER);
     bool ok = shader_compile_file(p->vertex_shader, vertex_name);
     p->fragment_shader = glCreateShader(GL_FRAGMENT_SHADER);
-    ok = shader_compile_file(p->fragment_shader, fragment_name, fragment_defines) && ok;
+    if (fragment_text)
+        ok = shader_compile_text(p->fragment_shader, fragment_name, fragment_text,
+                                 fragment_defines) &&
+             ok;
+    else
+        ok = shader_compile_file(p->fragment_shader, fragment_name, fragment_defines) && ok;
     p->program = glCreateProgram();
     glAttachShader(p->program, p->vertex_shader);
     glAttachShader(p->program, p->fragment_shader);
@@ -260,7 +274,82 @@ bool renderer_init() {
     return ok;
 }
 
+static void delete_program(ShaderProgram* p) {
+    glDetachShader(p->program, p->vertex_shader);
+    glDetachShader(p->program, p->fragment_shader);
+    glDeleteShader(p->vertex_shader);
+    glDeleteShader(p->fragment_shader);
+    glDeleteProgram(p->program);
+    *p = ShaderProgram{};
+}
+
+// --- the floor mode of the play benchmark -----------------------------------
+
+namespace {
+
+// The one-line fragment shader of the floor: every fragment one colour.
+constexpr char FLOOR_FRAGMENT[] =
+    "precision mediump float;\n"
+    "out vec4 frag_color;\n"
+    "void main() { frag_color = vec4(0.8, 0.3, 0.6, 1.0); }\n";
+
+// The programs the floor replaces in place (so every pointer to them stays
+// good), each rebuilt from its own vertex shader.
+struct FloorProgram {
+    ShaderProgram* program;
+    const char* vertex_name;
+    bool is_2d;
+};
+const FloorProgram FLOOR_PROGRAMS[] = {
+    {&program_2d, "2d_vertex.c", true},
+    {&program_3d, "3d_vertex.c", false},
+    {&program_3d_unlit_shadowed, "3d_vertex.c", false},
+    {&program_3d_unlit_textured, "3d_vertex.c", false},
+};
+constexpr int FLOOR_PROGRAM_COUNT = int(std::size(FLOOR_PROGRAMS));
+
+ShaderProgram floor_saved[FLOOR_PROGRAM_COUNT];  // the real programs while the floor is on
+bool floor_on;
+
+}  // namespace
+
+bool renderer_floor_mode_for_bench(bool on) {
+    if (on == floor_on) return true;
+    if (!context_ready) return false;
+    render_flush();
+    if (on) {
+        int all[UNIFORM_COUNT];
+        for (int i = 0; i < UNIFORM_COUNT; i++) all[i] = i;
+        bool ok = true;
+        for (int i = 0; i < FLOOR_PROGRAM_COUNT; i++) {
+            const FloorProgram& f = FLOOR_PROGRAMS[i];
+            floor_saved[i] = *f.program;
+            ok = build_program(f.program, f.vertex_name, "the floor's fragment shader",
+                               f.is_2d ? UNIFORMS_2D : all,
+                               f.is_2d ? int(std::size(UNIFORMS_2D)) : UNIFORM_COUNT, nullptr,
+                               FLOOR_FRAGMENT) &&
+                 ok;
+        }
+        floor_on = true;
+        if (!ok) {
+            renderer_floor_mode_for_bench(false);
+            return false;
+        }
+    } else {
+        for (int i = 0; i < FLOOR_PROGRAM_COUNT; i++) {
+            delete_program(FLOOR_PROGRAMS[i].program);
+            *FLOOR_PROGRAMS[i].program = floor_saved[i];
+        }
+        floor_on = false;
+    }
+    glUseProgram(current_program->program);
+    return true;
+}
+
+bool renderer_in_floor_mode() { return floor_on; }
+
 void renderer_shutdown() {
+    renderer_floor_mode_for_bench(false);
     context_ready = false;
     batch_shutdown();
     uint32_t* vaos[4] = {&unit_quad, &centered_quad, &plane_mesh, &cube_mesh};
@@ -276,14 +365,7 @@ void renderer_shutdown() {
                                   &program_texture,
                                   &program_3d_unlit_shadowed,
                                   &program_3d_unlit_textured};
-    for (ShaderProgram* p : programs) {
-        glDetachShader(p->program, p->vertex_shader);
-        glDetachShader(p->program, p->fragment_shader);
-        glDeleteShader(p->vertex_shader);
-        glDeleteShader(p->fragment_shader);
-        glDeleteProgram(p->program);
-        *p = ShaderProgram{};
-    }
+    for (ShaderProgram* p : programs) delete_program(p);
     current_program = &program_2d;
 }
 

@@ -38,6 +38,17 @@ bool renderer_ready();
 // file is missing or does not compile.
 bool shader_compile_file(uint32_t shader, const char* name, const char* defines = nullptr);
 
+// A benchmark aid (bench/play_bench's floor), off in the game: while on, the
+// 2D layer and every program of the 3D colour pass shade each fragment in one
+// constant colour (a one-line fragment shader, the programs rebuilt in place
+// from their own vertex shaders), and scene_passes_run skips the shadow pass,
+// so a frame costs its triangles alone. Switching it on builds those
+// programs, off frees them and puts the real ones back: nothing drawn while
+// it is off differs. False when the programs do not build (it stays off) or
+// no context is current.
+bool renderer_floor_mode_for_bench(bool on);
+bool renderer_in_floor_mode();
+
 // Makes `program` current, drawing what is pending under the last one first.
 void use_program(ShaderProgram* program);
 
