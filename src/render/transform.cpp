@@ -14,15 +14,36 @@ static Mat4 matrix_stack[MATRIX_STACK_DEPTH];
 static uint8_t matrix_stack_depth;
 
 bool sphere_in_projection(const Mat4& p, Vec3 c, float r) {
+    return sphere_in_clip_rect(p, c, r, ClipRect{});
+}
+
+bool sphere_in_clip_rect(const Mat4& p, Vec3 c, float r, const ClipRect& rect) {
     const float* m = p.m;
     if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f) return true;  // perspective: no test
+    const float low[3] = {rect.x0, rect.y0, -1.0f};
+    const float high[3] = {rect.x1, rect.y1, 1.0f};
     for (int row = 0; row < 3; row++) {
         const float clip = m[row] * c.x + m[4 + row] * c.y + m[8 + row] * c.z + m[12 + row];
         const float extent =
             r * sqrtf(m[row] * m[row] + m[4 + row] * m[4 + row] + m[8 + row] * m[8 + row]);
-        if (clip - extent > 1.0f || clip + extent < -1.0f) return false;
+        if (clip - extent > high[row] || clip + extent < low[row]) return false;
     }
     return true;
+}
+
+Vec3 mat4_affine_unproject(const Mat4& a, Vec3 clip) {
+    const float* m = a.m;
+    // Solve L p = clip - t for the linear part L by Cramer's rule.
+    const float bx = clip.x - m[12], by = clip.y - m[13], bz = clip.z - m[14];
+    const float c0[3] = {m[0], m[1], m[2]}, c1[3] = {m[4], m[5], m[6]}, c2[3] = {m[8], m[9], m[10]};
+    auto det3 = [](const float* x, const float* y, const float* z) {
+        return x[0] * (y[1] * z[2] - y[2] * z[1]) - y[0] * (x[1] * z[2] - x[2] * z[1]) +
+               z[0] * (x[1] * y[2] - x[2] * y[1]);
+    };
+    const float d = det3(c0, c1, c2);
+    if (d == 0.0f) return {0.0f, 0.0f, 0.0f};
+    const float b[3] = {bx, by, bz};
+    return {det3(b, c1, c2) / d, det3(c0, b, c2) / d, det3(c0, c1, b) / d};
 }
 
 Mat4 mat4_identity() {

@@ -31,6 +31,17 @@ float mat4_transform_w(const Mat4& a, Vec3 p);
 // extent along each clip axis is r times the length of that matrix row.
 bool sphere_in_projection(const Mat4& projection, Vec3 c, float r);
 
+// A part of the clip box's x-y face: x0 <= x <= x1, y0 <= y <= y1 in [-1, 1].
+struct ClipRect {
+    float x0 = -1.0f, y0 = -1.0f, x1 = 1.0f, y1 = 1.0f;
+};
+// As sphere_in_projection, with x and y held to `rect` (z to the whole box).
+bool sphere_in_clip_rect(const Mat4& projection, Vec3 c, float r, const ClipRect& rect);
+
+// The point an affine matrix (an orthographic projection x view) sends to
+// `clip`; the origin when the matrix cannot be inverted.
+Vec3 mat4_affine_unproject(const Mat4& a, Vec3 clip);
+
 void ortho(float left, float right, float bottom, float top, float near_z, float far_z);
 void look_at(const Vec3& eye, const Vec3& target);
 void translate(Vec2 v);
