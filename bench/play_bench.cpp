@@ -45,8 +45,8 @@
 #include "harness/crowd.h"
 #include "harness/harness.h"
 #include "platform/platform.h"
-#include "presentation/camera.h"
 #include "presentation/game_hooks.h"
+#include "presentation/scene.h"
 #include "render/gl.h"
 #include "render/passes.h"
 #include "render/renderer.h"
@@ -90,23 +90,7 @@ void draw_ground(ScenePass pass) {
 }
 
 // The game's passes (scene.cpp's game_render) with the ground alone and no HUD.
-void render_ground() {
-    const GameState& g = game;
-    const Tunables& t = tunables;
-    PassSetup s{};
-    s.camera_focus = g.camera_focus;
-    s.shadow_half = t.shadow_ortho[0], s.shadow_near = t.shadow_ortho[1];
-    s.shadow_far = t.shadow_ortho[2];
-    s.light_dir = t.light_dir;
-    s.light_dir_unit = t.light_dir_unit;
-    s.light_ambiance = t.light_ambiance;
-    s.camera_half = camera_half_extent();
-    s.camera_near = t.iso_ortho[1];
-    s.camera_far = t.iso_ortho[2];
-    s.camera_offset = t.camera_offset;
-    s.camera_target = g.camera_focus;
-    scene_passes_run(s, draw_ground);
-}
+void render_ground() { scene_passes_run(scene_pass_setup(), draw_ground); }
 
 void bench_render() {
     if (ground_only)

@@ -1,6 +1,7 @@
 // scene.cpp: the 3D passes' inputs and the scene's drawing order.
 #include "presentation/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -20,6 +21,12 @@ namespace {
 constexpr Color WHITE = color_rgba(255, 255, 255, 255);
 constexpr float PLAYER_RING_DIAMETER = 1.5f;  // tiles: just wider than any hull
 constexpr float PLAYER_RING_HEIGHT = 0.02f;   // above the ground, below everything else
+// Every surface that takes a shadow lies between these heights, with room to
+// spare: the ground at 0, the water's crests at 0.16, the magnet floating over
+// the tank at 2.3.
+constexpr float SHADOWED_LOW = -0.5f;
+constexpr float SHADOWED_HIGH = 3.0f;
+constexpr int GROUND_CELL = 2;  // tiles per side of a ground cell
 
 bool visible(float x, float z, float margin) {
     const GameState& g = game;
@@ -33,58 +40,90 @@ void enter_flat() { scene_set_flags(false, false, false); }
 
 void leave_flat() { scene_set_flags(true, true, true); }
 
-void draw_static_world(ScenePass pass) {
-    const GameState& g = game;
+// The ground in square cells, each drawn with the shadow test only where
+// the shadow pass left a caster's depth within the filter's reach: elsewhere
+// the test would find it fully lit, so the flat colour alone is the same
+// picture for a fraction of the work. Cell corners are exact in floating
+// point (whole or half units, with rotate's hair-wide cosine of 90 degrees
+// zeroed), so neighbours share their edges exactly and no pixel falls
+// between them; an odd row or column at the map's edge is a narrower cell.
+void draw_ground() {
     const Tunables& t = tunables;
-    const bool color = pass == ScenePass::color;
     const int mw = uint16_t(t.map_w), mh = uint16_t(t.map_h);
-    const float hw = float(mw / 2), hh = float(mh / 2);
-
-    renderer_clear_color(t.bg_color.r / 255.0f, t.bg_color.g / 255.0f, t.bg_color.b / 255.0f, 1.0f);
-    renderer_clear_color_buffer();
-
-    // Ground: flat colour that receives shadows.
-    if (color) set_color(color_of(t.ground_color, 255));
-    matrix_push();
-    scale3(float(mw), 1.0f, float(mh));
-    rotate(90, 1, 0, 0);
-    draw_triangles(plane_mesh, 6);
-    matrix_pop();
-
-    if (color) {
-        // Water, only when the view reaches the -x or the +z edge.
-        bool west = g.view_min_x <= -hw && -hw <= g.view_max_x && g.view_min_z <= float(mh) &&
-                    g.view_max_z >= -float(mh);
-        bool south = g.view_min_x <= float(mw) && g.view_max_x >= -float(mw) &&
-                     g.view_min_z <= hh && hh <= g.view_max_z;
-        if ((west || south) && g.water_vertex_count > 0) {
-            set_color(color_of(t.bg_color, 255));
-            dynamic_mesh_update(&assets.water, g.water_vertices);
-            draw_triangles(assets.water.vao, int(assets.water.vertex_count));
-            set_color(WHITE);
-        }
-
-        // Ground decals, lit and textured from here on.
-        set_color(WHITE);
-        scene_set_flags(true, true, true);
-        if (assets.ground_details_texture) scene_set_texture(assets.ground_details_texture->id);
-        matrix_push();
-        translate3({0.5f - hw, 0.0f, 0.5f - hh});
-        for (const GroundDetail& d : g.ground_details) {
+    const float x_min = -float(mw) / 2, z_min = -float(mh) / 2;
+    set_color(color_of(t.ground_color, 255));
+    for (int row = 0; row < mh; row += GROUND_CELL) {
+        const float z0 = z_min + float(row), z1 = z_min + float(std::min(row + GROUND_CELL, mh));
+        for (int col = 0; col < mw; col += GROUND_CELL) {
+            const float x0 = x_min + float(col);
+            const float x1 = x_min + float(std::min(col + GROUND_CELL, mw));
+            const Vec3 corners[4] = {{x0, 0, z0}, {x1, 0, z0}, {x0, 0, z1}, {x1, 0, z1}};
+            const bool shaded = shadow_may_fall_on(corners, 4);
+            scene_set_flags(false, false, shaded);
             matrix_push();
-            translate3(d.position);
+            translate3({(x0 + x1) / 2, 0.0f, (z0 + z1) / 2});
+            scale3(x1 - x0, 1.0f, z1 - z0);
             rotate(90, 1, 0, 0);
-            rotate(d.quarter_turns * 90.0f, 0, 0, 1);
-            set_color(color_rgba(255, 255, 255, d.alpha));
+            for (float& m : model_matrix.m)
+                if (fabsf(m) < 1e-6f) m = 0.0f;
             draw_triangles(plane_mesh, 6);
             matrix_pop();
         }
-        matrix_pop();
-        set_color(WHITE);
     }
+}
 
-    // Border blocks on the map's outer ring, walked with accumulating steps.
-    if (assets.model_texture) scene_set_texture(assets.model_texture->id);
+// The ground, and the water when the view reaches the -x or +z edge: flat
+// colours that receive shadows. Neither casts one.
+void draw_ground_and_water(ScenePass pass) {
+    const GameState& g = game;
+    const Tunables& t = tunables;
+    if (pass == ScenePass::shadow) return;
+    const int mw = uint16_t(t.map_w), mh = uint16_t(t.map_h);
+    const float hw = float(mw / 2), hh = float(mh / 2);
+
+    draw_ground();
+    scene_set_flags(false, false, true);
+
+    bool west = g.view_min_x <= -hw && -hw <= g.view_max_x && g.view_min_z <= float(mh) &&
+                g.view_max_z >= -float(mh);
+    bool south = g.view_min_x <= float(mw) && g.view_max_x >= -float(mw) && g.view_min_z <= hh &&
+                 hh <= g.view_max_z;
+    if ((west || south) && g.water_vertex_count > 0) {
+        set_color(color_of(t.bg_color, 255));
+        dynamic_mesh_update(&assets.water, g.water_vertices);
+        draw_triangles(assets.water.vao, int(assets.water.vertex_count));
+    }
+    set_color(WHITE);
+}
+
+// Ground decals, lit and textured, blended over the ground.
+void draw_ground_decals() {
+    const GameState& g = game;
+    const Tunables& t = tunables;
+    const float hw = float(uint16_t(t.map_w) / 2), hh = float(uint16_t(t.map_h) / 2);
+    set_color(WHITE);
+    scene_set_flags(true, true, true);
+    if (assets.ground_details_texture) scene_set_texture(assets.ground_details_texture->id);
+    matrix_push();
+    translate3({0.5f - hw, 0.0f, 0.5f - hh});
+    for (const GroundDetail& d : g.ground_details) {
+        matrix_push();
+        translate3(d.position);
+        rotate(90, 1, 0, 0);
+        rotate(d.quarter_turns * 90.0f, 0, 0, 1);
+        set_color(color_rgba(255, 255, 255, d.alpha));
+        draw_triangles(plane_mesh, 6);
+        matrix_pop();
+    }
+    matrix_pop();
+    set_color(WHITE);
+}
+
+// Border blocks on the map's outer ring, walked with accumulating steps.
+void draw_border_blocks() {
+    const Tunables& t = tunables;
+    const int mw = uint16_t(t.map_w), mh = uint16_t(t.map_h);
+    const float hw = float(mw / 2), hh = float(mh / 2);
     matrix_push();
     translate3({0.5f - hw, 0.5f, 0.5f - hh});
     const Vec3 steps[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
@@ -279,17 +318,30 @@ void draw_particles(const ParticleRing<N>& ring, const Texture* texture) {
 
 void draw_scene(ScenePass pass) {
     const GameState& g = game;
+    const Tunables& t = tunables;
     if (pass == ScenePass::shadow)
         shadow_pass_begin();
     else
         color_pass_begin();
-    draw_static_world(pass);
+    renderer_clear_color(t.bg_color.r / 255.0f, t.bg_color.g / 255.0f, t.bg_color.b / 255.0f, 1.0f);
+    renderer_clear_color_buffer();
+
+    // The models first, then the ground and water under them: the depth test
+    // then skips the ground wherever a model hides it.
+    scene_set_opaque(true);
+    scene_set_flags(true, true, true);
+    set_color(WHITE);
+    if (assets.model_texture) scene_set_texture(assets.model_texture->id);
+    draw_border_blocks();
     draw_player(pass);
     draw_entities(pass);
+    draw_ground_and_water(pass);
+    scene_set_opaque(false);
     if (pass == ScenePass::shadow) {
         shadow_pass_end();
         return;
     }
+    draw_ground_decals();
     render_flush();  // the blended markers and particles go over the models
     draw_player_ring();
     draw_bomb_area();
@@ -299,7 +351,7 @@ void draw_scene(ScenePass pass) {
     color_pass_end();
 }
 
-void game_render() {
+PassSetup scene_pass_setup() {
     const GameState& g = game;
     const Tunables& t = tunables;
     PassSetup s{};
@@ -321,7 +373,13 @@ void game_render() {
         target.z += cosf(g.run_time * 210.0f) * a;
     }
     s.camera_target = target;
-    scene_passes_run(s, draw_scene);
+    s.shadowed_low = SHADOWED_LOW;
+    s.shadowed_high = SHADOWED_HIGH;
+    return s;
+}
+
+void game_render() {
+    scene_passes_run(scene_pass_setup(), draw_scene);
     view_projection = camera_matrix;
     draw_hud();
 }

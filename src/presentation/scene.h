@@ -6,5 +6,9 @@
 // The render hook: shadow pass, colour pass, then the heads-up display.
 void game_render();
 
+// What this frame's passes need: camera, light and shadow box from the game's
+// state and tunables.
+PassSetup scene_pass_setup();
+
 // Draws the scene for one pass.
 void draw_scene(ScenePass pass);

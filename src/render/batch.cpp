@@ -1,11 +1,13 @@
 // batch.cpp: instanced 3D copies and the streamed 2D vertex buffer.
 #include "render/batch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "render/gl.h"
 #include "render/program.h"
+#include "render/shadow_grid.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ namespace {
 Color color_now = 0xFFFFFFFFu;
 uint8_t flags_now[4] = {255, 255, 255, 0};  // diffuse, textured, shadowed (as 0 / 255)
 uint32_t scene_texture_now;
+bool opaque_now;
+ClipRect cull_rect;
 
 uint32_t draw_calls;        // since the frame began
 uint32_t last_frame_calls;  // of the last finished frame
@@ -40,6 +44,7 @@ struct Key {
     uint32_t vertex_count;
     uint32_t texture;  // 0 when the copies sample none
     const ShaderProgram* program;
+    bool opaque;  // drawn unblended, nearest copy first
 };
 
 Key keys[BATCH_3D_KEYS];
@@ -69,6 +74,12 @@ uint32_t vertex_texture;  // texture of the textured vertices pending; 0 while n
 GLuint stream_vao;
 GLuint stream_buffer;
 
+// Depth of a copy's origin under the current projection: smaller is nearer.
+float copy_depth(const Instance& c) {
+    const float* p = projection_matrix.m;
+    return p[2] * c.model[12] + p[6] * c.model[13] + p[10] * c.model[14] + p[14];
+}
+
 void flush_3d() {
     if (instance_count == 0) return;
     // Counting sort by key keeps each mesh's copies in the order they were placed.
@@ -78,11 +89,20 @@ void flush_3d() {
     int fill[BATCH_3D_KEYS];
     memcpy(fill, start, sizeof(int) * size_t(key_count));
     for (int i = 0; i < instance_count; i++) sorted[fill[instance_key[i]]++] = instances[i];
+    // Opaque copies nearest first: the depth test then rejects what they
+    // hide before it is shaded. Only equal depths could tell the orders apart.
+    for (int k = 0; k < key_count; k++) {
+        if (!keys[k].opaque || start[k + 1] - start[k] < 2) continue;
+        std::stable_sort(
+            sorted + start[k], sorted + start[k + 1],
+            [](const Instance& a, const Instance& b) { return copy_depth(a) < copy_depth(b); });
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Instance) * size_t(instance_count)), sorted,
                  GL_STREAM_DRAW);
     const ShaderProgram* in_use = current_program;
+    bool blend_off = false;  // blending is on between flushes
     for (int k = 0; k < key_count; k++) {
         const int n = start[k + 1] - start[k];
         if (n == 0) continue;
@@ -110,9 +130,18 @@ void flush_3d() {
         glVertexAttribDivisor(ATTR_FLAGS, 1);
         glEnableVertexAttribArray(ATTR_FLAGS);
         if (key.texture) glBindTexture(GL_TEXTURE_2D, key.texture);
+        // A fragment that covers what lies behind it needs no blending.
+        if (key.opaque != blend_off) {
+            blend_off = key.opaque;
+            if (blend_off)
+                glDisable(GL_BLEND);
+            else
+                glEnable(GL_BLEND);
+        }
         glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(key.vertex_count), n);
         count_draw();
     }
+    if (blend_off) glEnable(GL_BLEND);
     glBindVertexArray(0);
     if (in_use != current_program) glUseProgram(current_program->program);
     instance_count = 0;
@@ -146,7 +175,7 @@ void flush_2d() {
 
 bool same_key(const Key& a, const Key& b) {
     return a.vao == b.vao && a.vertex_count == b.vertex_count && a.texture == b.texture &&
-           a.program == b.program;
+           a.program == b.program && a.opaque == b.opaque;
 }
 
 int find_key(const Key& key) {
@@ -165,6 +194,7 @@ const ShaderProgram* program_for(const uint8_t flags[4]) {
     const bool lit = flags[0], textured = flags[1], shadowed = flags[2];
     if (!lit && !textured && shadowed) return &program_3d_unlit_shadowed;
     if (!lit && textured && !shadowed) return &program_3d_unlit_textured;
+    if (!lit && !textured && !shadowed) return &program_3d_flat;
     return &program_3d;
 }
 
@@ -209,6 +239,8 @@ void batch_init() {
     color_now = 0xFFFFFFFFu;
     scene_set_flags(true, true, true);
     scene_texture_now = 0;
+    opaque_now = false;
+    cull_rect = {};
 }
 
 void batch_shutdown() {
@@ -231,8 +263,27 @@ void scene_set_flags(bool diffuse, bool textured, bool shadowed) {
 
 void scene_set_texture(uint32_t gl_texture) { scene_texture_now = gl_texture; }
 
+void scene_set_opaque(bool opaque) { opaque_now = opaque; }
+
+void batch_set_cull_rect(const ClipRect& rect) { cull_rect = rect; }
+
+// Marks the shadow grid with the light-space bounds of a caster's sphere.
+void mark_caster(Vec3 c, float r) {
+    const float* p = projection_matrix.m;
+    float lo[2], hi[2];
+    for (int row = 0; row < 2; row++) {
+        const float clip = p[row] * c.x + p[4 + row] * c.y + p[8 + row] * c.z + p[12 + row];
+        const float extent =
+            r * sqrtf(p[row] * p[row] + p[4 + row] * p[4 + row] + p[8 + row] * p[8 + row]);
+        lo[row] = clip - extent;
+        hi[row] = clip + extent;
+    }
+    shadow_grid_mark(lo[0], lo[1], hi[0], hi[1]);
+}
+
 void batch_mesh(uint32_t vao, uint32_t count, float bound) {
     if (count == 0 || vao == 0) return;
+    const bool caster = current_program == &program_shadowmap;
     if (bound >= 0.0f) {
         const float* m = model_matrix.m;
         // The largest stretch of the model matrix scales the sphere.
@@ -240,15 +291,20 @@ void batch_mesh(uint32_t vao, uint32_t count, float bound) {
         for (int c = 0; c < 3; c++)
             s = fmaxf(
                 s, m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
-        if (!sphere_in_projection(projection_matrix, {m[12], m[13], m[14]}, bound * sqrtf(s)))
-            return;
+        const Vec3 centre = {m[12], m[13], m[14]};
+        const float r = bound * sqrtf(s);
+        if (!sphere_in_clip_rect(projection_matrix, centre, r, cull_rect)) return;
+        if (caster) mark_caster(centre, r);
+    } else if (caster) {
+        shadow_grid_mark_all();
     }
     if (vertex_count) flush_2d();
     if (instance_count == BATCH_3D_INSTANCES) flush_3d();
     // Copies that sample no texture batch together whatever is bound; the
     // depth-only pass samples nothing at all.
     const bool textured = flags_now[1] && current_program != &program_shadowmap;
-    const int k = find_key({vao, count, textured ? scene_texture_now : 0, program_for(flags_now)});
+    const int k = find_key(
+        {vao, count, textured ? scene_texture_now : 0, program_for(flags_now), opaque_now});
     key_cursor = k;
     Instance& out = instances[instance_count];
     memcpy(out.model, model_matrix.m, sizeof out.model);

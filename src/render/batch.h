@@ -42,6 +42,14 @@ void batch_shutdown();
 // the flat state of a blinking tank: the colour alone.
 void scene_set_flags(bool diffuse, bool textured, bool shadowed);
 
+// Whether the 3D objects placed from now on are opaque (off by default):
+// every fragment they draw hides what lies behind it, colour and alpha being
+// whole. Their copies are drawn without blending and, within each mesh,
+// nearest first, so the depth test spares the shading of what they hide.
+// Objects placed before them still draw first: a scene that places its
+// opaque objects before the ground they stand on spares the ground too.
+void scene_set_opaque(bool opaque);
+
 // The texture that textured 3D objects placed from now on sample.
 void scene_set_texture(uint32_t gl_texture);
 
@@ -50,6 +58,11 @@ void scene_set_texture(uint32_t gl_texture);
 // bounding sphere (radius `bound` around the mesh origin, scaled by the model
 // matrix) lies wholly outside the current projection's box is dropped.
 void batch_mesh(uint32_t vao, uint32_t vertex_count, float bound);
+
+// Copies placed from now on are also dropped when their bounding sphere lies
+// wholly outside `rect` of the projection's clip box (the whole box, {}, by
+// default): the shadow pass holds them to the part of the map it draws.
+void batch_set_cull_rect(const ClipRect& rect);
 
 // Appends 2D triangles: `count` vertices of (x, y, u, v), placed by the
 // current model matrix and coloured with the current colour. A texture of 0

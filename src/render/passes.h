@@ -9,9 +9,8 @@
 
 #include "engine/types.h"
 #include "render/batch.h"
+#include "render/shadow_grid.h"
 #include "render/transform.h"
-
-constexpr int SHADOW_MAP_SIZE = 2048;  // texels per side
 
 enum class ScenePass : uint8_t { shadow, color };
 using DrawSceneFn = void (*)(ScenePass pass);
@@ -28,7 +27,22 @@ struct PassSetup {
     float light_ambiance;
     float shadow_half;  // r: the light box is 2r x 2r
     float shadow_near, shadow_far;
+    // Every surface that takes a shadow lies between these heights: the
+    // shadow pass draws only the part of the map that such surfaces in the
+    // camera's view can sample.
+    float shadowed_low = -1.0f, shadowed_high = 4.0f;
 };
+
+// A rectangle of texels; empty when w or h is 0.
+struct TexelRect {
+    int x, y, w, h;
+};
+
+// The texels of the shadow map that surfaces seen through `camera` and lying
+// between heights `low` and `high` can sample: the light-space bounds of the
+// camera's box cut to those heights, grown by the filter's reach, within the
+// map. Both matrices are orthographic projection x view.
+TexelRect shadow_sampled_texels(const Mat4& camera, const Mat4& light, float low, float high);
 
 extern uint32_t shadow_map_texture;
 extern uint32_t shadow_map_framebuffer;
@@ -41,9 +55,16 @@ void shadow_map_create();
 // Deletes the framebuffer, then the texture.
 void shadow_map_destroy();
 
+// True when a caster's shadow may fall within the light-space bounds of these
+// world points in the current frame (from the cells the shadow pass marked);
+// where it cannot, the shadow test would find every surface fully lit.
+bool shadow_may_fall_on(const Vec3* points, int count);
+
 // Runs both passes with the given scene routine and leaves the state ready
-// for 2D drawing (program_2d current, 2D projection uploaded). The
-// benchmark's floor mode (renderer.h) leaves the shadow pass out.
+// for 2D drawing (program_2d current, 2D projection uploaded). The shadow
+// pass draws only the texels the colour pass can sample, and its copies
+// outside them are dropped unplaced. The benchmark's floor mode
+// (renderer.h) leaves the shadow pass out.
 void scene_passes_run(const PassSetup& setup, DrawSceneFn draw);
 
 // The camera box for a screen of w x h: ortho with half width/height from R.

@@ -42,4 +42,5 @@ extern ShaderProgram program_texture;
 // their fragments skip the branches they never take.
 extern ShaderProgram program_3d_unlit_shadowed;  // the ground and the water
 extern ShaderProgram program_3d_unlit_textured;  // the particles
+extern ShaderProgram program_3d_flat;  // the colour alone: unshadowed ground, blinking models
 extern ShaderProgram* current_program;

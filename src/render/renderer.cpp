@@ -19,6 +19,7 @@ ShaderProgram program_shadowmap;
 ShaderProgram program_texture;
 ShaderProgram program_3d_unlit_shadowed;
 ShaderProgram program_3d_unlit_textured;
+ShaderProgram program_3d_flat;
 ShaderProgram* current_program = &program_2d;
 
 uint32_t unit_quad;
@@ -269,6 +270,9 @@ bool renderer_init() {
     ok = build_program(&program_3d_unlit_textured, "3d_vertex.c", "3d_fragment.c", all,
                        UNIFORM_COUNT, "#define FIXED_FLAGS vec3(0.0, 1.0, 0.0)\n") &&
          ok;
+    ok = build_program(&program_3d_flat, "3d_vertex.c", "3d_fragment.c", all, UNIFORM_COUNT,
+                       "#define FIXED_FLAGS vec3(0.0, 0.0, 0.0)\n") &&
+         ok;
     build_meshes();
     batch_init();
     return ok;
@@ -305,6 +309,7 @@ const FloorProgram FLOOR_PROGRAMS[] = {
     {&program_3d, "3d_vertex.c", false},
     {&program_3d_unlit_shadowed, "3d_vertex.c", false},
     {&program_3d_unlit_textured, "3d_vertex.c", false},
+    {&program_3d_flat, "3d_vertex.c", false},
 };
 constexpr int FLOOR_PROGRAM_COUNT = int(std::size(FLOOR_PROGRAMS));
 
@@ -359,12 +364,13 @@ void renderer_shutdown() {
     }
     glDeleteBuffers(4, mesh_buffers);
     memset(mesh_buffers, 0, sizeof mesh_buffers);
-    ShaderProgram* programs[6] = {&program_2d,
+    ShaderProgram* programs[7] = {&program_2d,
                                   &program_3d,
                                   &program_shadowmap,
                                   &program_texture,
                                   &program_3d_unlit_shadowed,
-                                  &program_3d_unlit_textured};
+                                  &program_3d_unlit_textured,
+                                  &program_3d_flat};
     for (ShaderProgram* p : programs) delete_program(p);
     current_program = &program_2d;
 }
