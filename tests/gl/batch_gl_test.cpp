@@ -2,6 +2,7 @@
 // and that batching never drops, reorders or misplaces what was drawn.
 #include "gl/gl_test_util.h"
 #include "render/batch.h"
+#include "render/gl.h"
 #include "render/draw2d.h"
 #include "render/passes.h"
 
@@ -72,6 +73,45 @@ TEST_F(BatchGl, CopiesOutsideTheProjectionOrWithoutVerticesCostNothing) {
     translate3({10.6f, 0, 0});
     draw_triangles(cube_mesh, 36);
     EXPECT_EQ(calls_after_flush(), 1u);
+}
+
+TEST_F(BatchGl, CopiesOutsideTheCullRectCostNothing) {
+    begin_3d();
+    render_frame_begin();
+    batch_set_cull_rect({0.0f, -1.0f, 1.0f, 1.0f});  // the right half
+    matrix_push();
+    translate3({-5, 0, 0});
+    draw_triangles(cube_mesh, 36);
+    matrix_pop();
+    EXPECT_EQ(calls_after_flush(), 0u);
+    batch_set_cull_rect({});
+    matrix_push();
+    translate3({-5, 0, 0});
+    draw_triangles(cube_mesh, 36);
+    matrix_pop();
+    EXPECT_EQ(calls_after_flush(), 1u);
+}
+
+// Opaque copies are drawn unblended and nearest first; the picture is the
+// depth test's either way, and blending is back on for what follows.
+TEST_F(BatchGl, OpaqueCopiesCoverWhatTheyHideAndLeaveBlendingOn) {
+    begin_3d();
+    render_frame_begin();
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    scene_set_opaque(true);
+    for (int i = 0; i < 3; i++) {
+        matrix_push();
+        translate3({0, 0, float(i)});  // placed back to front: the last is nearest
+        set_color(i == 2 ? RED : BLUE);
+        draw_triangles(cube_mesh, 36);
+        matrix_pop();
+    }
+    scene_set_opaque(false);
+    EXPECT_EQ(calls_after_flush(), 1u);
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(pixel_at(0, 0), RED);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
 }
 
 TEST_F(BatchGl, TwoDimensionalDrawsKeepTheirOrderInFewCalls) {

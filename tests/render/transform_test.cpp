@@ -135,4 +135,27 @@ TEST_F(TransformTest, SphereInProjectionMatchesTheCameraBox) {
     EXPECT_TRUE(sphere_in_projection(perspective, {1000, 0, 0}, 0.1f));
 }
 
+// The shadow pass holds its copies to the part of the map the view samples.
+TEST_F(TransformTest, SphereInClipRectHoldsXAndYToThePart) {
+    ortho(-10, 10, -10, 10, 1, 30);  // x and y: clip = world / 10
+    const Mat4 box = projection_matrix;
+    const ClipRect right_half = {0.0f, -1.0f, 1.0f, 1.0f};
+    EXPECT_TRUE(sphere_in_clip_rect(box, {5, 0, -5}, 1, right_half));
+    EXPECT_TRUE(sphere_in_clip_rect(box, {-0.9f, 0, -5}, 1, right_half));  // reaches over 0
+    EXPECT_FALSE(sphere_in_clip_rect(box, {-1.1f, 0, -5}, 1, right_half));
+    EXPECT_FALSE(sphere_in_clip_rect(box, {5, 0, -40}, 1, right_half));  // beyond the far plane
+    EXPECT_TRUE(sphere_in_clip_rect(box, {-5, 0, -5}, 1, ClipRect{}));   // the whole box
+}
+
+TEST_F(TransformTest, AffineUnprojectInvertsACamera) {
+    ortho(-7, 7, -12, 12, 1, 60);
+    look_at({3, 18, 14}, {3, 0, 2});
+    const Mat4 camera = projection_matrix;
+    for (Vec3 world : {Vec3{3, 0, 2}, Vec3{-4, 1.5f, 9}, Vec3{10, -2, -6}})
+        expect_vec(mat4_affine_unproject(camera, mat4_transform_point(camera, world)), world);
+    Mat4 flat = mat4_identity();
+    flat.m[10] = 0.0f;  // no inverse
+    expect_vec(mat4_affine_unproject(flat, {1, 1, 1}), {0, 0, 0});
+}
+
 }  // namespace
