@@ -26,7 +26,7 @@ constexpr float PLAYER_RING_HEIGHT = 0.02f;   // above the ground, below everyth
 // the tank at 2.3.
 constexpr float SHADOWED_LOW = -0.5f;
 constexpr float SHADOWED_HIGH = 3.0f;
-constexpr int GROUND_CELL = 2;  // tiles per side of a ground cell
+constexpr int GROUND_CELL = 1;  // tiles per side of a ground cell
 
 bool visible(float x, float z, float margin) {
     const GameState& g = game;

@@ -10,7 +10,7 @@
 constexpr int SHADOW_MAP_SIZE = 2048;  // texels per side
 // How far from a shaded point, in texels, the shadow filter's taps read.
 constexpr int SHADOW_FILTER_REACH = 3;
-constexpr int SHADOW_GRID_CELLS = 64;  // per side: 32 texels each
+constexpr int SHADOW_GRID_CELLS = 128;  // per side: 16 texels each
 
 // Starts a frame's shadow pass: nothing marked.
 void shadow_grid_clear();
