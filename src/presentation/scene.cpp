@@ -1,7 +1,6 @@
 // scene.cpp: the 3D passes' inputs and the scene's drawing order.
 #include "presentation/scene.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -26,7 +25,6 @@ constexpr float PLAYER_RING_HEIGHT = 0.02f;   // above the ground, below everyth
 // the tank at 2.3.
 constexpr float SHADOWED_LOW = -0.5f;
 constexpr float SHADOWED_HIGH = 3.0f;
-constexpr int GROUND_CELL = 1;  // tiles per side of a ground cell
 
 bool visible(float x, float z, float margin) {
     const GameState& g = game;
@@ -40,29 +38,22 @@ void enter_flat() { scene_set_flags(false, false, false); }
 
 void leave_flat() { scene_set_flags(true, true, true); }
 
-// The ground in square cells, each drawn with the shadow test only where
-// the shadow pass left a caster's depth within the filter's reach: elsewhere
-// the test would find it fully lit, so the flat colour alone is the same
-// picture for a fraction of the work. Cell corners are exact in floating
-// point (whole or half units, with rotate's hair-wide cosine of 90 degrees
-// zeroed), so neighbours share their edges exactly and no pixel falls
-// between them; an odd row or column at the map's edge is a narrower cell.
+// The ground in tiles, each drawn with the shadow test only where a
+// caster's shadow can reach it (render/shadow_grid.h): elsewhere the test
+// would find it fully lit, so its flat colour alone is the same picture for
+// a fraction of the work. Tile corners are exact in floating point (whole or
+// half units, with rotate's hair-wide cosine of 90 degrees zeroed), so
+// neighbours share their edges exactly and no pixel falls between them.
 void draw_ground() {
     const Tunables& t = tunables;
     const int mw = uint16_t(t.map_w), mh = uint16_t(t.map_h);
     const float x_min = -float(mw) / 2, z_min = -float(mh) / 2;
     set_color(color_of(t.ground_color, 255));
-    for (int row = 0; row < mh; row += GROUND_CELL) {
-        const float z0 = z_min + float(row), z1 = z_min + float(std::min(row + GROUND_CELL, mh));
-        for (int col = 0; col < mw; col += GROUND_CELL) {
-            const float x0 = x_min + float(col);
-            const float x1 = x_min + float(std::min(col + GROUND_CELL, mw));
-            const Vec3 corners[4] = {{x0, 0, z0}, {x1, 0, z0}, {x0, 0, z1}, {x1, 0, z1}};
-            const bool shaded = shadow_may_fall_on(corners, 4);
-            scene_set_flags(false, false, shaded);
+    for (int row = 0; row < mh; row++) {
+        for (int col = 0; col < mw; col++) {
+            scene_set_flags(false, false, shadow_grid_reaches(col, row));
             matrix_push();
-            translate3({(x0 + x1) / 2, 0.0f, (z0 + z1) / 2});
-            scale3(x1 - x0, 1.0f, z1 - z0);
+            translate3({x_min + float(col) + 0.5f, 0.0f, z_min + float(row) + 0.5f});
             rotate(90, 1, 0, 0);
             for (float& m : model_matrix.m)
                 if (fabsf(m) < 1e-6f) m = 0.0f;
@@ -375,6 +366,10 @@ PassSetup scene_pass_setup() {
     s.camera_target = target;
     s.shadowed_low = SHADOWED_LOW;
     s.shadowed_high = SHADOWED_HIGH;
+    s.ground_x = -float(uint16_t(t.map_w)) / 2;
+    s.ground_z = -float(uint16_t(t.map_h)) / 2;
+    s.ground_cols = uint16_t(t.map_w);
+    s.ground_rows = uint16_t(t.map_h);
     return s;
 }
 

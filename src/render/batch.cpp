@@ -267,20 +267,6 @@ void scene_set_opaque(bool opaque) { opaque_now = opaque; }
 
 void batch_set_cull_rect(const ClipRect& rect) { cull_rect = rect; }
 
-// Marks the shadow grid with the light-space bounds of a caster's sphere.
-void mark_caster(Vec3 c, float r) {
-    const float* p = projection_matrix.m;
-    float lo[2], hi[2];
-    for (int row = 0; row < 2; row++) {
-        const float clip = p[row] * c.x + p[4 + row] * c.y + p[8 + row] * c.z + p[12 + row];
-        const float extent =
-            r * sqrtf(p[row] * p[row] + p[4 + row] * p[4 + row] + p[8 + row] * p[8 + row]);
-        lo[row] = clip - extent;
-        hi[row] = clip + extent;
-    }
-    shadow_grid_mark(lo[0], lo[1], hi[0], hi[1]);
-}
-
 void batch_mesh(uint32_t vao, uint32_t count, float bound) {
     if (count == 0 || vao == 0) return;
     const bool caster = current_program == &program_shadowmap;
@@ -294,7 +280,7 @@ void batch_mesh(uint32_t vao, uint32_t count, float bound) {
         const Vec3 centre = {m[12], m[13], m[14]};
         const float r = bound * sqrtf(s);
         if (!sphere_in_clip_rect(projection_matrix, centre, r, cull_rect)) return;
-        if (caster) mark_caster(centre, r);
+        if (caster) shadow_grid_mark(centre, r);
     } else if (caster) {
         shadow_grid_mark_all();
     }

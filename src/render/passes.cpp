@@ -113,16 +113,6 @@ TexelRect shadow_sampled_texels(const Mat4& camera, const Mat4& light, float low
     return {left, bottom, right - left, top - bottom};
 }
 
-bool shadow_may_fall_on(const Vec3* points, int count) {
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (int i = 0; i < count; i++) {
-        const Vec3 q = mat4_transform_point(light_matrix, points[i]);
-        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-    }
-    return shadow_grid_any(x0, y0, x1, y1);
-}
-
 void scene_passes_run(const PassSetup& s, DrawSceneFn draw) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
@@ -148,7 +138,8 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw) {
     const bool shadows = !renderer_in_floor_mode();
     const TexelRect part =
         shadow_sampled_texels(camera_matrix, light_matrix, s.shadowed_low, s.shadowed_high);
-    shadow_grid_clear();
+    shadow_grid_begin(s.ground_x, s.ground_z, shadows ? s.ground_cols : 0, s.ground_rows,
+                      s.light_dir_unit, SHADOW_FILTER_REACH * 2.0f * r / SHADOW_MAP_SIZE);
     if (shadows) {
         glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_map_framebuffer);

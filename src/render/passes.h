@@ -31,6 +31,10 @@ struct PassSetup {
     // shadow pass draws only the part of the map that such surfaces in the
     // camera's view can sample.
     float shadowed_low = -1.0f, shadowed_high = 4.0f;
+    // The ground's unit cells (render/shadow_grid.h), from (ground_x, ground_z);
+    // none: every cell counts as reached by a shadow.
+    float ground_x = 0.0f, ground_z = 0.0f;
+    int ground_cols = 0, ground_rows = 0;
 };
 
 // A rectangle of texels; empty when w or h is 0.
@@ -54,11 +58,6 @@ extern Mat4 camera_matrix;  // camera projection x view of the current frame
 void shadow_map_create();
 // Deletes the framebuffer, then the texture.
 void shadow_map_destroy();
-
-// True when a caster's shadow may fall within the light-space bounds of these
-// world points in the current frame (from the cells the shadow pass marked);
-// where it cannot, the shadow test would find every surface fully lit.
-bool shadow_may_fall_on(const Vec3* points, int count);
 
 // Runs both passes with the given scene routine and leaves the state ready
 // for 2D drawing (program_2d current, 2D projection uploaded). The shadow

@@ -1,4 +1,4 @@
-// shadow_grid.cpp: a bit per cell, each row in whole 64-bit words.
+// shadow_grid.cpp: a bit per cell, rows of whole 64-bit words.
 #include "render/shadow_grid.h"
 
 #include <algorithm>
@@ -8,55 +8,58 @@
 
 namespace {
 
-constexpr int WORDS = SHADOW_GRID_CELLS / 64;  // 64-bit words per row
-static_assert(WORDS * 64 == SHADOW_GRID_CELLS, "whole words per row");
-uint64_t rows[SHADOW_GRID_CELLS][WORDS];
-constexpr float REACH = SHADOW_FILTER_REACH * 2.0f / SHADOW_MAP_SIZE;  // in clip units
-
-// The cell range [c0, c1] a clip range covers, held to the map; false when
-// the range misses the map (or is not a number).
-bool cell_range(float lo, float hi, int* c0, int* c1) {
-    if (!(lo <= hi) || hi < -1.0f || lo > 1.0f) return false;
-    const float scale = 0.5f * SHADOW_GRID_CELLS;
-    *c0 = std::clamp(int(floorf((lo + 1.0f) * scale)), 0, SHADOW_GRID_CELLS - 1);
-    *c1 = std::clamp(int(floorf((hi + 1.0f) * scale)), 0, SHADOW_GRID_CELLS - 1);
-    return true;
-}
-
-// The bits of columns [c0, c1] that fall in word w of a row.
-uint64_t word_mask(int w, int c0, int c1) {
-    const int lo = std::max(c0 - 64 * w, 0), hi = std::min(c1 - 64 * w, 63);
-    if (lo > hi) return 0;
-    const uint64_t upto = hi == 63 ? ~0ull : (1ull << (hi + 1)) - 1;
-    return upto & ~((1ull << lo) - 1);
-}
+constexpr int WORDS = SHADOW_GRID_MAX_CELLS / 64;  // 64-bit words per row
+static_assert(WORDS * 64 == SHADOW_GRID_MAX_CELLS, "whole words per row");
+uint64_t rows_bits[SHADOW_GRID_MAX_CELLS][WORDS];
+float grid_x, grid_z;
+int grid_cols, grid_rows;
+bool everything = true;  // no usable grid, or a caster without bounds
+Vec3 light = {0, -1, 0};
+float spread_x, spread_z;  // how far a unit sphere's shadow reaches along x and z
+float grown;
 
 }  // namespace
 
-void shadow_grid_clear() { memset(rows, 0, sizeof rows); }
-
-void shadow_grid_mark_all() { memset(rows, 0xFF, sizeof rows); }
-
-void shadow_grid_mark(float x0, float y0, float x1, float y1) {
-    int cx0, cx1, cy0, cy1;
-    if (!cell_range(x0 - REACH, x1 + REACH, &cx0, &cx1)) return;
-    if (!cell_range(y0 - REACH, y1 + REACH, &cy0, &cy1)) return;
-    for (int w = 0; w < WORDS; w++) {
-        const uint64_t mask = word_mask(w, cx0, cx1);
-        if (mask == 0) continue;
-        for (int y = cy0; y <= cy1; y++) rows[y][w] |= mask;
-    }
+void shadow_grid_begin(float x_min, float z_min, int cols, int rows, Vec3 light_dir, float grow) {
+    grid_x = x_min, grid_z = z_min;
+    grid_cols = cols, grid_rows = rows;
+    everything = cols <= 0 || rows <= 0 || cols > SHADOW_GRID_MAX_CELLS ||
+                 rows > SHADOW_GRID_MAX_CELLS || !(light_dir.y < -1e-3f) || !std::isfinite(x_min) ||
+                 !std::isfinite(z_min);
+    light = light_dir;
+    // A point u of the sphere lands at u - (u.y / L.y) L on the ground: along
+    // x that is u.x - u.y L.x / L.y, at most |u| sqrt(1 + (L.x / L.y)^2).
+    const float kx = light.x / light.y, kz = light.z / light.y;
+    spread_x = sqrtf(1.0f + kx * kx);
+    spread_z = sqrtf(1.0f + kz * kz);
+    grown = std::max(grow, 0.0f);
+    memset(rows_bits, 0, sizeof rows_bits);
 }
 
-bool shadow_grid_any(float x0, float y0, float x1, float y1) {
-    int cx0, cx1, cy0, cy1;
-    if (!cell_range(x0 - REACH, x1 + REACH, &cx0, &cx1)) return false;
-    if (!cell_range(y0 - REACH, y1 + REACH, &cy0, &cy1)) return false;
-    for (int w = 0; w < WORDS; w++) {
-        const uint64_t mask = word_mask(w, cx0, cx1);
-        if (mask == 0) continue;
-        for (int y = cy0; y <= cy1; y++)
-            if (rows[y][w] & mask) return true;
+void shadow_grid_mark_all() { everything = true; }
+
+void shadow_grid_mark(Vec3 c, float radius) {
+    if (everything) return;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !(radius >= 0.0f) ||
+        !std::isfinite(radius)) {
+        everything = true;
+        return;
     }
-    return false;
+    // The sphere's centre carried down to the ground along the light.
+    const float t = -c.y / light.y;
+    const float gx = c.x + t * light.x, gz = c.z + t * light.z;
+    const float r = radius + grown;
+    const float x0 = gx - r * spread_x - grid_x, x1 = gx + r * spread_x - grid_x;
+    const float z0 = gz - r * spread_z - grid_z, z1 = gz + r * spread_z - grid_z;
+    if (x1 < 0 || z1 < 0 || x0 >= float(grid_cols) || z0 >= float(grid_rows)) return;
+    const int c0 = std::max(int(floorf(x0)), 0), c1 = std::min(int(floorf(x1)), grid_cols - 1);
+    const int r0 = std::max(int(floorf(z0)), 0), r1 = std::min(int(floorf(z1)), grid_rows - 1);
+    for (int row = r0; row <= r1; row++)
+        for (int col = c0; col <= c1; col++) rows_bits[row][col / 64] |= 1ull << (col % 64);
+}
+
+bool shadow_grid_reaches(int col, int row) {
+    if (everything) return true;
+    if (col < 0 || row < 0 || col >= grid_cols || row >= grid_rows) return false;
+    return (rows_bits[row][col / 64] >> (col % 64)) & 1;
 }

@@ -1,23 +1,24 @@
-// shadow_grid.h: which parts of the shadow map hold a caster's depth in the
-// current frame. Every copy the shadow pass places marks the cells its
-// light-space bounds touch, grown by the shadow filter's reach; a surface
-// whose filter reads only unmarked cells reads the cleared depth alone and
-// is fully lit, so it can be drawn without sampling the map at all.
-//
-// Bounds are light clip coordinates (x and y in [-1, 1] across the map).
+// shadow_grid.h: which unit cells of the ground (the plane y = 0) a shadow
+// can reach in the current frame. Every copy the shadow pass places marks
+// the cells under its bounding sphere's shadow, the sphere grown by the
+// shadow filter's reach; a cell no mark reaches reads only the cleared depth,
+// so the shadow test would find all of it fully lit.
 #pragma once
+#include "engine/types.h"
 
 constexpr int SHADOW_MAP_SIZE = 2048;  // texels per side
 // How far from a shaded point, in texels, the shadow filter's taps read.
 constexpr int SHADOW_FILTER_REACH = 3;
-constexpr int SHADOW_GRID_CELLS = 128;  // per side: 16 texels each
+constexpr int SHADOW_GRID_MAX_CELLS = 256;  // per side
 
-// Starts a frame's shadow pass: nothing marked.
-void shadow_grid_clear();
-// Marks the cells within the filter's reach of a caster's bounds; the whole
-// map for a caster that cannot be bounded.
-void shadow_grid_mark(float x0, float y0, float x1, float y1);
+// Starts a frame's shadow pass over `cols` x `rows` unit cells from
+// (x_min, z_min), nothing marked, for light travelling along `light_dir`
+// (a unit vector pointing down) and spheres grown by `grow`. With no cells,
+// or more than the grid holds, every cell counts as reached.
+void shadow_grid_begin(float x_min, float z_min, int cols, int rows, Vec3 light_dir, float grow);
+// Marks the cells under the shadow of the sphere at `centre`.
+void shadow_grid_mark(Vec3 centre, float radius);
+// Marks every cell: a caster that cannot be bounded.
 void shadow_grid_mark_all();
-// True when a marked cell lies within the filter's reach of the box. Parts
-// of the box beyond the map are never marked: the filter counts them lit.
-bool shadow_grid_any(float x0, float y0, float x1, float y1);
+// True when a mark reaches cell (col, row).
+bool shadow_grid_reaches(int col, int row);

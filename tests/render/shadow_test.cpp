@@ -1,5 +1,5 @@
-// The part of the shadow map the view samples, and the grid of where casters
-// lie (pure math, no GL).
+// The part of the shadow map the view samples, and the grid of the ground
+// cells a shadow can reach (pure math, no GL).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,32 +79,61 @@ TEST(ShadowPart, IsHeldToTheMapAndEmptyWhenTheViewMissesIt) {
     EXPECT_EQ(part.w * part.h, 0);
 }
 
-TEST(ShadowGrid, MarksReachOnlyAsFarAsTheFilterReads) {
-    const float texel = 2.0f / SHADOW_MAP_SIZE;
-    const float cell = 2.0f / SHADOW_GRID_CELLS;
-    shadow_grid_clear();
-    EXPECT_FALSE(shadow_grid_any(-1, -1, 1, 1));
-    // A caster inside one cell, away from its edges.
-    const float x = -1 + 10.5f * cell, y = -1 + 20.5f * cell;
-    shadow_grid_mark(x - texel, y - texel, x + texel, y + texel);
-    EXPECT_TRUE(shadow_grid_any(x, y, x, y));
-    // Within the filter's reach of the caster's bounds, even from the next cell.
-    const float edge = -1 + 11 * cell;
-    EXPECT_TRUE(shadow_grid_any(edge + texel, y, edge + 2 * texel, y));
-    // Two cells away: nothing the filter reads.
-    EXPECT_FALSE(shadow_grid_any(x + 2 * cell, y, x + 2.5f * cell, y));
-    EXPECT_FALSE(shadow_grid_any(x, y + 2 * cell, x, y + 2 * cell));
-    // Beyond the map nothing is marked; nonsense bounds mark and find nothing.
-    EXPECT_FALSE(shadow_grid_any(1.5f, 1.5f, 2, 2));
-    shadow_grid_mark(NAN, 0, 0, 0);
-    EXPECT_FALSE(shadow_grid_any(0.5f, 0.5f, 0.6f, 0.6f));
-    // The last cell of a row, and a caster that cannot be bounded.
-    shadow_grid_mark(0.99f, 0.99f, 1.0f, 1.0f);
-    EXPECT_TRUE(shadow_grid_any(0.995f, 0.995f, 3, 3));
+TEST(ShadowGrid, MarksTheCellsUnderAShadowAlongTheLight) {
+    const Vec3 down = {0, -1, 0};
+    const float s = sqrtf(0.5f);
+    const Vec3 slanted = {s, -s, 0};  // 45 degrees toward +x
+    // 10 x 10 unit cells from (-5, -5): cell (5, 5) is x 0..1, z 0..1.
+    shadow_grid_begin(-5, -5, 10, 10, down, 0.0f);
+    EXPECT_FALSE(shadow_grid_reaches(5, 5));
+    shadow_grid_mark({0.5f, 0.5f, 0.5f}, 0.3f);
+    EXPECT_TRUE(shadow_grid_reaches(5, 5));
+    EXPECT_FALSE(shadow_grid_reaches(4, 5));
+    EXPECT_FALSE(shadow_grid_reaches(6, 5));
+    EXPECT_FALSE(shadow_grid_reaches(5, 6));
+
+    // A slanted light carries the shadow of a raised sphere two units along x.
+    shadow_grid_begin(-5, -5, 10, 10, slanted, 0.0f);
+    shadow_grid_mark({0.5f, 2.0f, 0.5f}, 0.1f);
+    EXPECT_TRUE(shadow_grid_reaches(7, 5));
+    EXPECT_FALSE(shadow_grid_reaches(5, 5));  // right under it: lit
+
+    // The filter's reach grows every sphere.
+    shadow_grid_begin(-5, -5, 10, 10, down, 0.45f);
+    shadow_grid_mark({0.5f, 0.5f, 0.5f}, 0.1f);
+    for (int row = 4; row <= 6; row++)
+        for (int col = 4; col <= 6; col++) EXPECT_TRUE(shadow_grid_reaches(col, row));
+    EXPECT_FALSE(shadow_grid_reaches(3, 5));
+
+    // Beyond the grid: nothing marked, nothing reached, nothing broken.
+    shadow_grid_mark({100, 0.5f, 100}, 1.0f);
+    shadow_grid_mark({-100, 0.5f, 0}, 1.0f);
+    EXPECT_FALSE(shadow_grid_reaches(9, 9));
+    EXPECT_FALSE(shadow_grid_reaches(-1, 0));
+    EXPECT_FALSE(shadow_grid_reaches(10, 0));
+}
+
+TEST(ShadowGrid, CountsEveryCellReachedWhenItCannotTell) {
+    const Vec3 down = {0, -1, 0};
+    // No cells, too many, or a light that never comes down.
+    shadow_grid_begin(0, 0, 0, 0, down, 0.0f);
+    EXPECT_TRUE(shadow_grid_reaches(3, 3));
+    shadow_grid_begin(0, 0, SHADOW_GRID_MAX_CELLS + 1, 4, down, 0.0f);
+    EXPECT_TRUE(shadow_grid_reaches(3, 3));
+    shadow_grid_begin(0, 0, 8, 8, {1, 0, 0}, 0.0f);
+    EXPECT_TRUE(shadow_grid_reaches(3, 3));
+    // A caster without bounds, or with nonsense ones.
+    shadow_grid_begin(0, 0, 8, 8, down, 0.0f);
     shadow_grid_mark_all();
-    EXPECT_TRUE(shadow_grid_any(0.5f, 0.5f, 0.6f, 0.6f));
-    shadow_grid_clear();
-    EXPECT_FALSE(shadow_grid_any(-1, -1, 1, 1));
+    EXPECT_TRUE(shadow_grid_reaches(3, 3));
+    shadow_grid_begin(0, 0, 8, 8, down, 0.0f);
+    shadow_grid_mark({NAN, 0, 0}, 1.0f);
+    EXPECT_TRUE(shadow_grid_reaches(3, 3));
+    // The widest grid: its last column is a cell like any other.
+    shadow_grid_begin(0, 0, SHADOW_GRID_MAX_CELLS, 2, down, 0.0f);
+    shadow_grid_mark({SHADOW_GRID_MAX_CELLS - 0.5f, 1, 0.5f}, 0.2f);
+    EXPECT_TRUE(shadow_grid_reaches(SHADOW_GRID_MAX_CELLS - 1, 0));
+    EXPECT_FALSE(shadow_grid_reaches(SHADOW_GRID_MAX_CELLS - 2, 0));
 }
 
 }  // namespace
