@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 readers=("$@")
-if [ ${#readers[@]} -eq 0 ]; then readers=(config obj png font wav layout save); fi
+if [ ${#readers[@]} -eq 0 ]; then readers=(config obj png font wav layout save replay); fi
 
 bash tools/install_deps.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

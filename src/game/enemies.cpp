@@ -1,6 +1,7 @@
 // enemies.cpp: enemy tanks: their motion toward the player and their fire,
 // spawning just outside the camera's view, the search for the nearest enemy
 // and ramming.
+#include "game/sim_math.h"
 #include "game/enemies.h"
 
 #include <algorithm>
@@ -37,8 +38,7 @@ constexpr int SPAWN_SEARCH_MAX_PASSES = 100000;
 // The ground direction (x, z) a heading in degrees faces, in double precision.
 void heading_direction(double heading, double* x, double* z) {
     double rad = (heading + 180.0) * std::numbers::pi / 180.0;
-    *x = std::cos(rad);
-    *z = std::sin(rad);
+    sim_sincos(rad, z, x);
 }
 
 float distance3(Vec3 a, Vec3 b) {
@@ -176,7 +176,8 @@ void enemies_spawn() {
     // Walk outward along a random bearing until the point is out of sight.
     // The radius carries over, so the next spawn usually needs few passes.
     double a = double(rng_float() * 360.0f) * std::numbers::pi / 180.0;
-    double ca = std::cos(a), sa = std::sin(a);
+    double ca, sa;
+    sim_sincos(a, &sa, &ca);
     // A radius spoilt by a broken frame (not finite) would stall spawning for
     // good; start such a search afresh from the player.
     float r = std::isfinite(g.spawn_radius) ? g.spawn_radius : 0.0f;

@@ -10,6 +10,8 @@ void (*game_request_interlude)() = game_on_request_interlude;
 
 void game_clock_advance(float dt) { default_clock_seconds += dt; }
 
+void game_clock_set(double seconds) { default_clock_seconds = seconds; }
+
 void game_on_request_interlude() { game.interlude_done = 1; }
 
 void interlude_gate(Continuation fn) {

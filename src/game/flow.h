@@ -5,8 +5,10 @@
 
 constexpr double INTERLUDE_MIN_GAP = 20.0;  // seconds between interludes
 
-// Seconds since start-up. The presentation points it at the engine's clock;
-// by default it counts the real time handed to game_update.
+// Seconds of the simulation's own time: by default the real time handed to
+// game_update, counted from the start of the run (run_begin), so that a run
+// played again meets the gate at the same moments. A host may point it
+// elsewhere only for what is not recorded.
 extern double (*game_clock)();
 
 // The request_interlude slot of the hooks table (may be null). On the
@@ -23,3 +25,5 @@ void game_on_request_interlude();
 
 // Seconds counted by the default clock (advanced by game_update's real dt).
 void game_clock_advance(float dt);
+// Sets the default clock (a run starts it from 0).
+void game_clock_set(double seconds);

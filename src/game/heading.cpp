@@ -1,4 +1,5 @@
 // heading.cpp: headings in degrees.
+#include "game/sim_math.h"
 #include "game/heading.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ float normalise_once(float a) {
 }
 
 float heading_of(float dx, float dz) {
-    float h = float(std::atan2(dz, dx) * 180.0 / M_PI) - 180.0f;
+    float h = float(sim_atan2(double(dz), double(dx)) * 180.0 / M_PI) - 180.0f;
     return normalise_once(h);
 }
 

@@ -1,5 +1,6 @@
 // player.cpp: the player's tank: the upgradable values, steering and motion
 // of the hull, the turret's aim and the automatic fire.
+#include "game/sim_math.h"
 #include "game/player.h"
 
 #include <algorithm>
@@ -22,8 +23,7 @@ constexpr uint8_t TWIN_BARREL_MODEL = 3;  // the model that fires two bullets pe
 // The ground direction (x, z) a heading in degrees faces, in double precision.
 void heading_direction(double heading, double* x, double* z) {
     double rad = (heading + 180.0) * std::numbers::pi / 180.0;
-    *x = std::cos(rad);
-    *z = std::sin(rad);
+    sim_sincos(rad, z, x);
 }
 
 float length3(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }

@@ -1,5 +1,6 @@
 // progression.cpp: level tables, the level-up choice, upgrade texts,
 // applying an upgrade, closing the choice, and the confetti.
+#include "game/sim_math.h"
 #include "game/progression.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void spawn_confetti() {
         p.vy = 100.0f + 300.0f * rng_float();
         p.size = p.start_size = 20.0f + 25.0f * rng_float();
         float h = 360.0f * rng_float();
-        float x = 0.8f * (1.0f - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1.0f));
+        float x = 0.8f * (1.0f - std::fabs(float(sim_fmod(double(h / 60.0f), 2.0)) - 1.0f));
         float r, gr, b;
         if (h < 60)
             r = 0.8f, gr = x, b = 0;
@@ -199,6 +200,18 @@ bool level_up_choose(uint8_t kind) {
     return true;
 }
 
+void level_up_take_pick() {
+    GameState& g = game;
+    const uint8_t pick = g.level_up_pick;
+    g.level_up_pick = 0;
+    if (pick == 1) level_up_choose(g.level_up_option_a);
+    if (pick == 2) level_up_choose(g.level_up_option_b);
+}
+
+bool level_up_choice_taken() { return choice_taken; }
+
+void level_up_forget_choice() { choice_taken = false; }
+
 void close_level_up() {
     GameState& g = game;
     tween_cancel(&g.xp_bar_value);
@@ -223,7 +236,7 @@ void confetti_step(float dt) {
         any = true;
         double quarter = double(p.t / p.duration) * (M_PI / 2.0);
         p.size =
-            p.start_size + float(1.0 - std::cos(quarter)) * (0.2f * p.start_size - p.start_size);
+            p.start_size + float(1.0 - sim_cos(quarter)) * (0.2f * p.start_size - p.start_size);
         p.x += p.vx * dt;
         p.vy += CONFETTI_GRAVITY * dt;
         p.y += p.vy * dt;

@@ -34,5 +34,15 @@ void apply_upgrade(uint8_t kind);
 // ignored; false then.
 bool level_up_choose(uint8_t kind);
 
+// The pick the presentation left in game.level_up_pick (1 the left offer, 2
+// the right one), taken through level_up_choose and cleared: the first step
+// of every update.
+void level_up_take_pick();
+
+// Whether a choice was taken on the level-up screen still open; and the
+// clean slate of a new run.
+bool level_up_choice_taken();
+void level_up_forget_choice();
+
 void close_level_up();
 void confetti_step(float dt);

@@ -136,6 +136,7 @@ struct GameState {
     Vec2 joystick_origin;  // logical screen points
     Vec2 joystick_grab;
     Vec2 pad_stick;  // a gamepad's left stick: unit circle, y down; zero with no pad
+    uint8_t level_up_pick;  // 0, or the offer picked (1 left, 2 right), taken by the next update
 
     // Progression
     uint16_t level;

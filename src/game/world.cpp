@@ -1,5 +1,6 @@
 // world.cpp: game_update and its time scale, the view rectangle, the water
 // and lobby animations, and reset_run.
+#include "game/sim_math.h"
 #include "game/world.h"
 
 #include <algorithm>
@@ -99,6 +100,15 @@ void compute_view_rect() {
     g.view_max_z = g.player_pos.z + half_z;
 }
 
+void world_set_move_bounds() {
+    GameState& g = game;
+    const int half_w = uint16_t(tunables.map_w) / 2, half_h = uint16_t(tunables.map_h) / 2;
+    g.move_min_x = 1.5f - float(half_w);
+    g.move_max_x = float(half_w) - 1.5f;
+    g.move_min_z = 1.5f - float(half_h);
+    g.move_max_z = float(half_h) - 1.5f;
+}
+
 void water_step(float dt) {
     GameState& g = game;
     const Tunables& t = tunables;
@@ -107,12 +117,14 @@ void water_step(float dt) {
         float* v = &g.water_vertices[i * 3];
         double phase =
             double(v[0] + v[2]) * t.water_roughness + double(t.water_speed) * g.water_time;
-        v[1] = float((std::sin(phase) + 1.0) * t.water_amplitude);
+        v[1] = float((sim_sin(phase) + 1.0) * t.water_amplitude);
     }
 }
 
 void game_update(float dt) {
     GameState& g = game;
+    // (0) A level-up card picked since the last update.
+    level_up_take_pick();
     game_clock_advance(dt);
 
     // (1) A continuation held for an interlude runs once the interlude is done.

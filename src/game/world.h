@@ -20,6 +20,9 @@ float view_short_half(float e, float w, float h);
 // game_screen (view_short_half on its shorter side).
 void compute_view_rect();
 
+// Where the tank may drive: the map less a tile and a half at each edge.
+void world_set_move_bounds();
+
 // Wave heights of the water strip for the real time step dt.
 void water_step(float dt);
 

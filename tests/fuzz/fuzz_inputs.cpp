@@ -12,6 +12,7 @@
 #include "audio/wav.h"
 #include "engine/config.h"
 #include "presentation/save.h"
+#include "game/replay.h"
 #include "game/skins.h"
 #include "game/state.h"
 #include "game/tunables.h"
@@ -169,4 +170,27 @@ void fuzz_save(const uint8_t* data, size_t size) {
     require(game.best_score >= SKIN_UNLOCK_SCORES[game.skin_model], "a locked model in use");
     require(game.skin_color < SKIN_COLOR_COUNT, "skin colour out of range");
     require(chdir(old_cwd) == 0, "cannot return to the working directory");
+}
+
+void fuzz_replay(const uint8_t* data, size_t size) {
+    // The shipped tunables (config.txt beside the program) and a fresh
+    // simulation ready to play.
+    config_clear();
+    engine_register_config();
+    register_game_config();
+    config_load();
+    game_destroy_pools();
+    replay_simulation_prepare();
+    constexpr uint32_t PLAYED_UPDATES_MAX = 5000;
+    Replay replay;
+    char error[200] = "";
+    const bool read = replay_parse(data, size, &replay, error, sizeof error);
+    require(read || (error[0] && !strchr(error, '\n')), "a refusal without one line");
+    if (!read) return;
+    require(replay.marks.size() == replay.header.mark_count, "digests miscounted");
+    if (replay.header.update_count > PLAYED_UPDATES_MAX) return;
+    const ReplayCheck check = replay_verify(data, size);
+    require(check.verdict != ReplayVerdict::bad_file, "a file read but then refused");
+    require(check.message[0] && !strchr(check.message, '\n'), "a verdict without one line");
+    require(check.marks_checked == replay.header.mark_count, "digests left unchecked");
 }

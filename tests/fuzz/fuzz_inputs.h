@@ -29,6 +29,10 @@ void fuzz_wav(const uint8_t* data, size_t size);
 // current directory and read back as at start-up.
 void fuzz_save(const uint8_t* data, size_t size);
 
+// A replay file: read as a hostile file, and when it reads, played through
+// the simulation (short runs only, so an input stays quick) and compared.
+void fuzz_replay(const uint8_t* data, size_t size);
+
 // The name of each reader above, as used for corpus and regression folders.
 struct FuzzReader {
     const char* name;

@@ -20,6 +20,7 @@ constexpr FuzzReader READERS[] = {
     {"font", fuzz_font},
     {"wav", fuzz_wav},
     {"save", fuzz_save},
+    {"replay", fuzz_replay},
 };
 
 TEST(FuzzRegressions, EveryKeptInputIsReadSafely) {

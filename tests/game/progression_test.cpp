@@ -155,6 +155,7 @@ TEST_F(ProgressionTest, OneLevelUpTakesOneChoice) {
                 screens_mouse_down({150, 100}, true);
                 break;
             }
+            level_up_take_pick();  // the next update takes what was picked
         }
         const int total =
             std::accumulate(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0);
@@ -170,6 +171,7 @@ TEST_F(ProgressionTest, OneLevelUpTakesOneChoice) {
             EXPECT_FALSE(game.level_up_open) << c.name;
         }
         screens_key_down(KEY_2, 0);  // the screen has closed: nothing to choose
+        level_up_take_pick();
         EXPECT_EQ(
             std::accumulate(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0), 1)
             << c.name;
@@ -177,6 +179,7 @@ TEST_F(ProgressionTest, OneLevelUpTakesOneChoice) {
     std::fill(std::begin(game.upgrade_levels), std::end(game.upgrade_levels), 0);
     level_up();
     screens_key_down(KEY_2, 0);
+    level_up_take_pick();
     EXPECT_EQ(game.upgrade_levels[game.level_up_option_b], 1);
 
     layout_free(assets.level_up_layout);
