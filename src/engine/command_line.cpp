@@ -17,6 +17,7 @@ constexpr const char* HELP_TEXT =
     "collect diamonds, pick upgrades and outlast the enemy tanks.\n"
     "\n"
     "Usage: torvane [--windowed | --fullscreen]\n"
+    "       torvane --verify FILE\n"
     "       torvane --help | --version\n"
     "\n"
     "Options:\n"
@@ -25,6 +26,9 @@ constexpr const char* HELP_TEXT =
     "      --windowed   start in a window, whatever the settings say\n"
     "      --fullscreen start fullscreen on the primary monitor\n"
     "  (with neither, the settings screen's choice is used; a window by default)\n"
+    "      --verify FILE  play the replay FILE again without a window, print its\n"
+    "                   tally and whether every digest matched; exit 0 when it\n"
+    "                   did, 1 when it did not, 2 for a file that is not a replay\n"
     "\n"
     "Keys:\n"
     "  W A S D, arrows  steer the tank\n"
@@ -47,7 +51,9 @@ constexpr size_t SHOWN_ARGUMENT_MAX = 200;
 // Prints an argument with everything but printable ASCII as \xNN (and "\"
 // as "\\"), so an escape sequence in it cannot retitle, recolour or
 // otherwise drive the terminal; a very long one is cut with "...".
-void print_escaped(FILE* f, const char* arg) {
+}  // namespace
+
+void command_line_print_escaped(FILE* f, const char* arg) {
     size_t i = 0;
     for (; arg[i] && i < SHOWN_ARGUMENT_MAX; i++) {
         const unsigned char c = static_cast<unsigned char>(arg[i]);
@@ -60,6 +66,8 @@ void print_escaped(FILE* f, const char* arg) {
     }
     if (arg[i]) fputs("...", f);
 }
+
+namespace {
 
 void print_help(FILE* f, const char* program_dir) {
     fputs(HELP_TEXT, f);
@@ -81,16 +89,21 @@ void print_help(FILE* f, const char* program_dir) {
         fprintf(f, "  saves  none, playing without saving: %s\n", save.problem);
     else
         fprintf(f, "  saves  %s%s\n", save.path, save.exists ? "" : " (made at the first save)");
+    if (save.kind != SAVE_DIR_NONE)
+        fprintf(f, "  replays of the last and the best run: %s/replays/last.tvr and best.tvr\n",
+                save.path);
 }
 
 }  // namespace
 
 CommandLine command_line_parse(int argc, const char* const* argv) {
-    CommandLine c = {COMMAND_RUN, false, false, nullptr};
+    CommandLine c = {COMMAND_RUN, false, false, nullptr, nullptr};
     bool help = false, version = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
-        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+        if (strcmp(a, "--verify") == 0 && i + 1 < argc && !c.file) {
+            c.file = argv[++i];
+        } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
             help = true;
         } else if (strcmp(a, "--version") == 0) {
             version = true;
@@ -110,6 +123,8 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         c.action = COMMAND_HELP;
     else if (version)
         c.action = COMMAND_VERSION;
+    else if (c.file)
+        c.action = COMMAND_VERIFY;
     return c;
 }
 
@@ -118,6 +133,7 @@ const char* program_version() { return TORVANE_VERSION; }
 int command_line_answer(const CommandLine& command, const char* program_dir, FILE* out, FILE* err) {
     switch (command.action) {
     case COMMAND_RUN:
+    case COMMAND_VERIFY:
         return -1;
     case COMMAND_HELP:
         print_help(out, program_dir);
@@ -127,7 +143,7 @@ int command_line_answer(const CommandLine& command, const char* program_dir, FIL
         return 0;
     case COMMAND_UNKNOWN:
         fputs("torvane: unknown option '", err);
-        print_escaped(err, command.unknown);
+        command_line_print_escaped(err, command.unknown);
         fputs("'\n\n", err);
         print_help(err, program_dir);
         return 2;

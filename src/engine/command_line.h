@@ -1,5 +1,5 @@
 // command_line.h: the program's options (--help, --version, --windowed,
-// --fullscreen), read before anything opens a window.
+// --fullscreen, --verify FILE), read before anything opens a window.
 #pragma once
 #include <cstdio>
 
@@ -8,6 +8,7 @@ enum CommandAction : unsigned char {
     COMMAND_HELP,     // --help or -h
     COMMAND_VERSION,  // --version
     COMMAND_UNKNOWN,  // an argument not understood
+    COMMAND_VERIFY,   // --verify FILE: play a replay without a window and compare
 };
 
 struct CommandLine {
@@ -15,11 +16,13 @@ struct CommandLine {
     bool fullscreen;      // start in fullscreen mode (--fullscreen)
     bool windowed;        // start in a window (--windowed); with neither, the saved setting
     const char* unknown;  // COMMAND_UNKNOWN: the first argument not understood (points into argv)
+    const char* file;     // COMMAND_VERIFY: the replay (points into argv)
 };
 
 // Reads the arguments after the program name. Any argument not understood
-// wins over everything else (an error is never hidden), then help, then the
-// version; of --windowed and --fullscreen the last one counts.
+// (--verify without its file among them) wins over everything else (an
+// error is never hidden), then help, then the version, then --verify; of
+// --windowed and --fullscreen the last one counts.
 CommandLine command_line_parse(int argc, const char* const* argv);
 
 // The version from the build ("1.0.0").
@@ -29,5 +32,11 @@ const char* program_version();
 // and save directories a start from program_dir would use, computed without
 // making anything) or the version on out, returning 0; for an unknown
 // argument one line naming it and the help on err, returning 2. Returns -1
-// for COMMAND_RUN, printing nothing.
+// for COMMAND_RUN and COMMAND_VERIFY (the program's own to answer), printing
+// nothing.
 int command_line_answer(const CommandLine& command, const char* program_dir, FILE* out, FILE* err);
+
+// Prints an argument with everything but printable ASCII as \xNN (and "\"
+// as "\\"), so an escape sequence in it cannot drive the terminal; a very
+// long one is cut with "...".
+void command_line_print_escaped(FILE* f, const char* arg);

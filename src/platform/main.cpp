@@ -5,10 +5,13 @@
 #include "engine/paths.h"
 #include "platform/platform.h"
 #include "presentation/game_hooks.h"
+#include "presentation/replays.h"
 
 int main(int argc, char** argv) {
     // Options are answered before anything opens a window.
     CommandLine command = command_line_parse(argc, argv);
+    if (command.action == COMMAND_VERIFY)
+        return replays_verify_command(command.file, stdout, stderr);
     if (command.action != COMMAND_RUN) {
         char dir[PATH_BUFFER_SIZE];
         program_dir(dir, sizeof dir);

@@ -2,6 +2,7 @@
 #include "presentation/controls.h"
 
 #include "engine/engine.h"
+#include "game/run.h"
 #include "game/state.h"
 #include "presentation/assets.h"
 #include "render/draw2d.h"
@@ -34,14 +35,19 @@ void controls_mouse_down(Vec2 pos, bool) {
         }
     }
     g.joystick_active = 1;
-    g.joystick_origin = pos;
-    g.joystick_grab = pos;
+    g.joystick_origin = g.joystick_grab = run_pointer(pos);
 }
 
 void controls_mouse_up(Vec2, bool) { game.joystick_active = 0; }
 
 void controls_mouse_move(Vec2 pos) {
-    if (game.joystick_active) game.joystick_grab = pos;
+    if (game.joystick_active) game.joystick_grab = run_pointer(pos);
 }
 
-void controls_gamepad_stick(Vec2 stick) { game.pad_stick = stick; }
+void controls_gamepad_stick(Vec2 stick) {
+    // Within full tilt whatever the pad reports, as a replay holds it.
+    auto axis = [](float v) {
+        return v >= -1.0f && v <= 1.0f ? v : v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : 0.0f;
+    };
+    game.pad_stick = {axis(stick.x), axis(stick.y)};
+}

@@ -9,6 +9,7 @@
 #include "presentation/assets.h"
 #include "presentation/controls.h"
 #include "presentation/menus.h"
+#include "presentation/replays.h"
 #include "presentation/save.h"
 #include "presentation/scene.h"
 #include "presentation/screens.h"
@@ -18,15 +19,15 @@
 namespace {
 
 void init_hook() {
-    // The simulation reads the engine's clock and the screen's size, and
-    // shows its texts on labels.
-    game_clock = engine_time;
+    // The simulation keeps its own clock (a run replays from its inputs
+    // alone), reads the screen's size and shows its texts on labels.
     game_screen = {screen_w, screen_h};
     game_request_interlude = game_on_request_interlude;
     screens_install_text_sink();
     game_init();
     menus_init();
     sounds_init();
+    replays_init();
 }
 
 // The game's section of config.txt, and the saved settings read over the
@@ -37,6 +38,7 @@ void register_config_hook() {
 }
 
 void shutdown_hook() {
+    replays_shutdown();
     sounds_shutdown();
     menus_shutdown();
     game_shutdown();
@@ -46,7 +48,9 @@ void shutdown_hook() {
 // sounds, in the same frame.
 void update_hook(float dt) {
     game_screen = {screen_w, screen_h};
+    replays_before_update(dt);
     game_update(dt);
+    replays_after_update();
     // Q asks first while a run is on (in play, paused or choosing an upgrade).
     engine.quit_needs_confirm = !game.in_lobby && !game.game_over;
     menus_update(dt);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,16 +84,57 @@ bool sync_dir(const char* dir) {
     return ok;
 }
 
+// Makes the folder `folder` of the save directory (mode 0700) when it is
+// missing, and checks it is a directory of the player's that no one else may
+// write in (never a link). False, said once per write, otherwise.
+bool prepare_folder(const char* folder) {
+    if (!save_dir_file(folder)) return false;
+    char path[PATH_BUFFER_SIZE];
+    format_into(path, sizeof path, "%s", path_buffer);
+    bool made = false;
+    if (mkdir(path, 0700) == 0)
+        made = true;
+    else if (errno != EEXIST) {
+        say("save: cannot create %s: %s\n", path, strerror(errno));
+        return false;
+    }
+    struct stat st;
+    const char* why = nullptr;
+    if (lstat(path, &st) != 0)
+        why = strerror(errno);
+    else if (!S_ISDIR(st.st_mode))
+        why = "not a directory";
+    else
+        why = save_dir_unsafe(path);
+    if (why) {
+        say("save: cannot save in %s: %s\n", path, why);
+        return false;
+    }
+    if (made) sync_dir(save_dir_path());
+    return true;
+}
+
 }  // namespace
 
 bool save_write_file(const char* name, const void* data, uint32_t size) {
     char final_path[PATH_BUFFER_SIZE];
     char temp_path[PATH_BUFFER_SIZE];
+    char dir[PATH_BUFFER_SIZE];
     // Saving off: the reason was said once already.
-    if (!save_dir_prepare() || !save_dir_file(name)) return false;
-    format_into(final_path, sizeof final_path, "%s", path_buffer);
+    if (!save_dir_prepare()) return false;
+    // "folder/file": one folder deep, made on its first file.
+    const char* slash = strchr(name, '/');
+    if (slash) {
+        char folder[PATH_BUFFER_SIZE];
+        format_into(folder, sizeof folder, "%.*s", int(slash - name), name);
+        if (!prepare_folder(folder) || !save_dir_file(folder)) return false;
+        format_into(dir, sizeof dir, "%s", path_buffer);
+        name = slash + 1;
+    } else {
+        format_into(dir, sizeof dir, "%s", save_dir_path());
+    }
+    format_into(final_path, sizeof final_path, "%s/%s", dir, name);
     format_into(temp_path, sizeof temp_path, "%s%sXXXXXX", final_path, TEMP_SUFFIX);
-    const char* dir = save_dir_path();
     remove_stale_temporaries(dir, name);
 
     // A new file of a unique name, made exclusively (O_EXCL) with mode 0600:

@@ -12,6 +12,7 @@
 #include "presentation/assets.h"
 #include "presentation/controls.h"
 #include "presentation/menus.h"
+#include "presentation/replays.h"
 #include "presentation/settings.h"
 #include "presentation/sounds.h"
 #include "render/label.h"
@@ -88,7 +89,7 @@ void start_run() {
         if (!g.skins_closing) cancel_skins();
         g.skins_open = g.skins_ready = g.skins_closing = 0;
     }
-    g.in_lobby = 0;
+    replays_run_started();
     menus_run_started();
     sounds_ui(SOUND_BUTTON_PRESS);
 }
@@ -102,7 +103,7 @@ void resume() {
 // interlude gate, as leaving a game over does).
 void restart_run() {
     abandon_run();
-    game.in_lobby = 0;
+    replays_run_started();
     menus_run_started();
 }
 
@@ -127,6 +128,7 @@ void pause_button(uint8_t which) {
         break;
     case 1:
         sounds_ui(SOUND_BUTTON_PRESS);
+        replays_run_left();
         interlude_gate(restart_run);
         break;
     case 2:
@@ -134,6 +136,7 @@ void pause_button(uint8_t which) {
         break;
     case 3:
         sounds_ui(SOUND_BUTTON_PRESS);
+        replays_run_left();
         interlude_gate(abandon_run);
         break;
     }
@@ -145,6 +148,12 @@ int hit_button(const Layout* layout, const char* const (&names)[N], Vec2 pos) {
     for (size_t i = 0; i < N; i++)
         if (layout_hit(layout, names[i], pos)) return int(i);
     return -1;
+}
+
+// A level-up card picked (1 the left, 2 the right): the next update takes
+// it, the first pick of a frame only.
+void pick_offer(uint8_t which) {
+    if (!game.level_up_pick) game.level_up_pick = which;
 }
 
 void leave_game_over() {
@@ -229,11 +238,11 @@ void screens_key_down(KeyCode code, int mods) {
     }
     if (g.level_up_open) {
         if (code == KEY_1) {
-            level_up_choose(g.level_up_option_a);
+            pick_offer(1);
             return;
         }
         if (code == KEY_2) {
-            level_up_choose(g.level_up_option_b);
+            pick_offer(2);
             return;
         }
     }
@@ -264,10 +273,8 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
         if (layout_hit(assets.game_over_layout, "continue_button", pos)) leave_game_over();
     } else if (g.level_up_open && g.level_up_ready) {
         // Where the cards overlap only the left one is taken: one choice per screen.
-        if (layout_hit(assets.level_up_layout, "left_button", pos))
-            level_up_choose(g.level_up_option_a);
-        if (layout_hit(assets.level_up_layout, "right_button", pos))
-            level_up_choose(g.level_up_option_b);
+        if (layout_hit(assets.level_up_layout, "left_button", pos)) pick_offer(1);
+        if (layout_hit(assets.level_up_layout, "right_button", pos)) pick_offer(2);
     } else {
         controls_mouse_down(pos, is_left);
     }

@@ -203,11 +203,7 @@ void game_init() {
     // state a run starts from, and the ground's decals.
     game_create_pools();
     build_xp_tables();
-    const int half_w = uint16_t(tunables.map_w) / 2, half_h = uint16_t(tunables.map_h) / 2;
-    g.move_min_x = 1.5f - float(half_w);
-    g.move_max_x = float(half_w) - 1.5f;
-    g.move_min_z = 1.5f - float(half_h);
-    g.move_max_z = float(half_h) - 1.5f;
+    world_set_move_bounds();
     start_run_state();
     place_ground_details();
 

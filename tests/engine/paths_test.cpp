@@ -299,6 +299,7 @@ TEST(CommandLine, ArgumentsPickOneAction) {
         bool fullscreen;
         bool windowed;  // --windowed given last: the saved setting is overridden
         const char* unknown;
+        const char* file = nullptr;  // --verify's
     } cases[] = {
         {{}, COMMAND_RUN, false, false, nullptr},
         {{"--windowed"}, COMMAND_RUN, false, true, nullptr},
@@ -316,6 +317,16 @@ TEST(CommandLine, ArgumentsPickOneAction) {
         {{"--help=yes"}, COMMAND_UNKNOWN, false, false, "--help=yes"},
         {{"-help"}, COMMAND_UNKNOWN, false, false, "-help"},
         {{""}, COMMAND_UNKNOWN, false, false, ""},
+        {{"--verify", "run.tvr"}, COMMAND_VERIFY, false, false, nullptr, "run.tvr"},
+        {{"--verify", "run.tvr", "--help"}, COMMAND_HELP, false, false, nullptr, "run.tvr"},
+        // Without its file --verify is not understood; a second one is one too many.
+        {{"--verify"}, COMMAND_UNKNOWN, false, false, "--verify"},
+        {{"--verify", "a.tvr", "--verify", "b.tvr"},
+         COMMAND_UNKNOWN,
+         false,
+         false,
+         "--verify",
+         "a.tvr"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"torvane"};
@@ -330,6 +341,10 @@ TEST(CommandLine, ArgumentsPickOneAction) {
             EXPECT_STREQ(cl.unknown, c.unknown) << shown;
         else
             EXPECT_EQ(cl.unknown, nullptr) << shown;
+        if (c.file)
+            EXPECT_STREQ(cl.file, c.file) << shown;
+        else
+            EXPECT_EQ(cl.file, nullptr) << shown;
     }
 }
 

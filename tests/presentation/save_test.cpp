@@ -252,10 +252,25 @@ TEST_F(SaveTest, WritesReplaceWholeFilesAndFailuresKeepTheOld) {
         EXPECT_NE(err.find("skin"), std::string::npos);
         EXPECT_EQ(file_bytes("skin"), std::string("\x03\x09", 2));
     }
-    // A name whose temporary cannot be created (its directory is missing).
+    // A name one folder deep: the folder is made (mode 0700) with its first
+    // file; a file where the folder should be is refused, and named.
+    EXPECT_TRUE(save_write_file("replays/last.tvr", "run", 3));
+    EXPECT_EQ(file_bytes("replays/last.tvr"), "run");
+    struct stat st;
+    ASSERT_EQ(lstat("replays", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    write_bytes("blocker", "x");
     said_start();
-    EXPECT_FALSE(save_write_file("no_such_dir/skin", "x", 1));
-    EXPECT_NE(said_text().find("no_such_dir/skin"), std::string::npos);
+    EXPECT_FALSE(save_write_file("blocker/skin", "x", 1));
+    const std::string said = said_text();
+    EXPECT_NE(said.find("blocker: not a directory"), std::string::npos) << said;
+    // A link planted where the folder should be is never followed.
+    ASSERT_EQ(mkdir("elsewhere", 0700), 0);
+    ASSERT_EQ(symlink("elsewhere", "linked"), 0);
+    said_start();
+    EXPECT_FALSE(save_write_file("linked/skin", "x", 1));
+    EXPECT_EQ(file_bytes("elsewhere/skin"), "<missing>");
 }
 
 TEST_F(SaveTest, AMissingSaveDirHoldsNothingAndIsMadeWithMode0700AtTheFirstWrite) {
