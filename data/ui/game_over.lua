@@ -22,9 +22,11 @@ add_placeholder(0, 44, "#e3")
 -- The counts' font and colour; the element itself sits below the screen.
 add_label(0, 4000, FONT, 28, "#e4", 255, 226, 120, 255)
 
+-- Continue on the right; the run's WATCH button (game_over_watch.lua) to
+-- its left when the run was kept.
 set_label_outline(20, 30, 45, 255, 2)
-add_sprite9(0, 150, "s9_button.png", 280, 84, 70, 200, 95, 255)
-add_label(0, 150, FONT, 34, "CONTINUE", 255, 255, 255, 255)
-add_placeholder2(0, 150, "continue_button", 280, 84)
+add_sprite9(95, 150, "s9_button.png", 250, 84, 70, 200, 95, 255)
+add_label(95, 150, FONT, 34, "CONTINUE", 255, 255, 255, 255)
+add_placeholder2(95, 150, "continue_button", 250, 84)
 set_label_outline(0, 0, 0, 0, 0)
 add_label(0, 220, FONT, 18, "Enter to continue", 190, 205, 235, 255)

@@ -17,6 +17,7 @@ constexpr const char* HELP_TEXT =
     "collect diamonds, pick upgrades and outlast the enemy tanks.\n"
     "\n"
     "Usage: torvane [--windowed | --fullscreen]\n"
+    "       torvane --replay FILE [--windowed | --fullscreen]\n"
     "       torvane --verify FILE\n"
     "       torvane --help | --version\n"
     "\n"
@@ -26,6 +27,7 @@ constexpr const char* HELP_TEXT =
     "      --windowed   start in a window, whatever the settings say\n"
     "      --fullscreen start fullscreen on the primary monitor\n"
     "  (with neither, the settings screen's choice is used; a window by default)\n"
+    "      --replay FILE  start by watching the replay FILE (a run's .tvr)\n"
     "      --verify FILE  play the replay FILE again without a window, print its\n"
     "                   tally and whether every digest matched; exit 0 when it\n"
     "                   did, 1 when it did not, 2 for a file that is not a replay\n"
@@ -98,11 +100,13 @@ void print_help(FILE* f, const char* program_dir) {
 
 CommandLine command_line_parse(int argc, const char* const* argv) {
     CommandLine c = {COMMAND_RUN, false, false, nullptr, nullptr};
-    bool help = false, version = false;
+    bool help = false, version = false, replay_wanted = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
-        if (strcmp(a, "--verify") == 0 && i + 1 < argc && !c.file) {
+        const bool verify = strcmp(a, "--verify") == 0, replay = strcmp(a, "--replay") == 0;
+        if ((verify || replay) && i + 1 < argc && !c.file) {
             c.file = argv[++i];
+            replay_wanted = replay;
         } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
             help = true;
         } else if (strcmp(a, "--version") == 0) {
@@ -124,7 +128,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     else if (version)
         c.action = COMMAND_VERSION;
     else if (c.file)
-        c.action = COMMAND_VERIFY;
+        c.action = replay_wanted ? COMMAND_REPLAY : COMMAND_VERIFY;
     return c;
 }
 
@@ -134,6 +138,7 @@ int command_line_answer(const CommandLine& command, const char* program_dir, FIL
     switch (command.action) {
     case COMMAND_RUN:
     case COMMAND_VERIFY:
+    case COMMAND_REPLAY:
         return -1;
     case COMMAND_HELP:
         print_help(out, program_dir);

@@ -461,6 +461,8 @@ void replay_record_end(RunEnd how) {
 }
 
 bool replay_recording() { return recorder.active; }
+void replay_record_cancel() { recorder.active = recorder.finished = false; }
+bool replay_record_finished() { return recorder.finished; }
 bool replay_record_overflowed() { return recorder.overflowed; }
 const ReplayHeader& replay_record_header() { return recorder.header; }
 

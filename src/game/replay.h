@@ -78,6 +78,10 @@ void replay_record_after_update();
 void replay_record_end(RunEnd how);
 
 bool replay_recording();  // between begin and end
+// Drops a recording under way without keeping it.
+void replay_record_cancel();
+// A finished recording is held (replay_record_bytes gives it).
+bool replay_record_finished();
 // The recording overflowed its memory; the run plays on unrecorded.
 bool replay_record_overflowed();
 // The finished recording as a file's bytes; false when there is none.

@@ -176,7 +176,7 @@ RunStart run_start_now(uint32_t seed) {
     return s;
 }
 
-void run_begin(const RunStart& s) {
+void run_clear() {
     GameState& g = game;
     // The world every run starts from, and what a last run may have left
     // behind it: effects still fading, timers of the phase it ended in,
@@ -198,6 +198,11 @@ void run_begin(const RunStart& s) {
     g.joystick_origin = g.joystick_grab = g.pad_stick = {0.0f, 0.0f};
     level_up_forget_choice();
     game_events_clear();
+}
+
+void run_begin(const RunStart& s) {
+    GameState& g = game;
+    run_clear();
 
     // The setting the run was started in.
     g.skin_model = s.skin_model;

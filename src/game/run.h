@@ -57,8 +57,12 @@ Vec2 run_pointer(Vec2 pos);
 // and the given seed.
 RunStart run_start_now(uint32_t seed);
 
-// Starts a run: reset_run, then the start's skin, pose and clock, every
-// leftover of an earlier run cleared, the generator seeded, the lobby left.
+// The lobby's world with nothing of a run left over: reset_run, then every
+// effect, phase timer, held input and pending choice cleared.
+void run_clear();
+
+// Starts a run: run_clear, then the start's skin, pose and clock, the
+// generator seeded, the lobby left.
 // The pools must exist (game_create_pools) and the level tables be built.
 void run_begin(const RunStart& start);
 

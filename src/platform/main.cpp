@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         program_dir(dir, sizeof dir);
         return command_line_answer(command, dir, stdout, stderr);
     }
+    if (command.action == COMMAND_REPLAY && !replays_read_for_start(command.file, stderr)) return 2;
     engine_start_fullscreen = command.fullscreen;
     engine_start_windowed = command.windowed;
     return platform_run(&game_hooks);

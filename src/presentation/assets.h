@@ -64,6 +64,9 @@ struct GameAssets {
     Layout* skins_button_layout;
     Layout* skins_locked_layout;
     Layout* settings_layout;
+    Layout* lobby_watch_layout;      // the best run's WATCH button
+    Layout* game_over_watch_layout;  // the run's WATCH button
+    Layout* replay_layout;           // the controls while a replay plays
 
     DynamicMesh water;     // the water strip, its waves moved every frame
     bool skin_file_found;  // a "skin" file was read at start-up

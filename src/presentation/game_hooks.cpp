@@ -48,9 +48,13 @@ void shutdown_hook() {
 // sounds, in the same frame.
 void update_hook(float dt) {
     game_screen = {screen_w, screen_h};
-    replays_before_update(dt);
-    game_update(dt);
-    replays_after_update();
+    if (replays_watching()) {
+        replays_watch_update(dt);
+    } else {
+        replays_before_update(dt);
+        game_update(dt);
+        replays_after_update();
+    }
     // Q asks first while a run is on (in play, paused or choosing an upgrade).
     engine.quit_needs_confirm = !game.in_lobby && !game.game_over;
     menus_update(dt);

@@ -12,6 +12,7 @@
 #include "presentation/controls.h"
 #include "presentation/camera.h"
 #include "presentation/menus.h"
+#include "presentation/replays.h"
 #include "render/draw2d.h"
 #include "render/batch.h"
 #include "render/label.h"
@@ -123,6 +124,8 @@ void draw_game_over_screen() {
     if (popping) pop_in(g.game_over_appear_timer, duration);
     const Layout* layout = assets.game_over_layout;
     layout_draw(layout);
+    if (game_over_button_count() == 2) layout_draw(assets.game_over_watch_layout);
+    if (g.game_over_ready) menu_draw_game_over_ring();
 
     int n = 0;
     for (uint16_t c : g.kills_by_type) n += c > 0;
@@ -263,8 +266,8 @@ void draw_hud() {
                        PAUSE_BUTTONS[menus.pause_focus % PAUSE_BUTTON_COUNT]);
     } else if (g.in_lobby && !g.skins_open) {
         layout_draw(assets.lobby_layout);
-        menu_draw_ring(assets.lobby_layout, MENU_RING_ON_FIELD,
-                       LOBBY_BUTTONS[menus.lobby_focus % LOBBY_BUTTON_COUNT]);
+        if (replays_best_available()) layout_draw(assets.lobby_watch_layout);
+        menu_draw_lobby_ring();
     }
     if (g.skins_open && !menus.settings_open) draw_skins_popup();
     if (g.camera_shake_timer > 0.0f) {
@@ -273,5 +276,6 @@ void draw_hud() {
         draw_rect(screen_w, screen_h, {0, 0});
     }
     first_run_hint_draw();
+    replays_watch_draw();
     status_markers_draw();
 }

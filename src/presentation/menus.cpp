@@ -7,6 +7,7 @@
 #include "engine/files.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/replays.h"
 #include "presentation/settings.h"
 #include "presentation/sounds.h"
 #include "render/draw2d.h"
@@ -176,10 +177,32 @@ void menus_shutdown() {
 void menus_sync() {
     const GameState& g = game;
     const bool lobby = g.in_lobby && !g.skins_open;
-    if (lobby && !menus.lobby_seen) menus.lobby_focus = 0;
+    if (lobby && !menus.lobby_seen) {
+        menus.lobby_focus = 0;
+        replays_lobby_opened();
+    }
     if (g.paused && !menus.pause_seen) menus.pause_focus = 0;
+    if (g.game_over && !menus.game_over_seen) menus.game_over_focus = 0;
     menus.lobby_seen = lobby;
     menus.pause_seen = g.paused;
+    menus.game_over_seen = g.game_over;
+}
+
+uint8_t lobby_button_count() { return replays_best_available() ? 4 : 3; }
+
+uint8_t game_over_button_count() { return replays_last_available() && !replays_watching() ? 2 : 1; }
+
+void menu_draw_lobby_ring() {
+    const uint8_t focus = menus.lobby_focus % lobby_button_count();
+    menu_draw_ring(focus == 3 ? assets.lobby_watch_layout : assets.lobby_layout, MENU_RING_ON_FIELD,
+                   LOBBY_BUTTONS[focus]);
+}
+
+void menu_draw_game_over_ring() {
+    if (game_over_button_count() < 2) return;  // Enter continues: no choice to show
+    const uint8_t focus = menus.game_over_focus % 2;
+    menu_draw_ring(focus == 1 ? assets.game_over_watch_layout : assets.game_over_layout,
+                   MENU_RING_ON_PANEL, GAME_OVER_BUTTONS[focus]);
 }
 
 bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways) {

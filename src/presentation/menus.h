@@ -15,23 +15,30 @@
 struct Layout;
 
 // The buttons the ring moves over, in order, by placeholder name.
-constexpr const char* LOBBY_BUTTONS[] = {"play_button", "skins_button", "settings_button"};
+// The lobby's fourth, WATCH, is in its own layout (assets.lobby_watch_layout)
+// and on the ring only while the best run can be watched.
+constexpr const char* LOBBY_BUTTONS[] = {"play_button", "skins_button", "settings_button",
+                                         "watch_button"};
+// The game-over screen's: CONTINUE, and WATCH (assets.game_over_watch_layout)
+// while the run can be watched.
+constexpr const char* GAME_OVER_BUTTONS[] = {"continue_button", "watch_button"};
 constexpr const char* PAUSE_BUTTONS[] = {"resume_button", "restart_button", "settings_button",
                                          "lobby_button"};
 enum class SettingsRow : uint8_t { volume, sound, fullscreen, msaa, fps, back, count };
 constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row", "fullscreen_row",
                                          "msaa_row",   "fps_row",   "back_button"};
-constexpr uint8_t LOBBY_BUTTON_COUNT = 3;
+constexpr uint8_t LOBBY_BUTTON_COUNT = 4;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
 
 struct MenuState {
-    uint8_t lobby_focus;     // index into LOBBY_BUTTONS
-    uint8_t pause_focus;     // index into PAUSE_BUTTONS
-    uint8_t settings_focus;  // a SettingsRow
+    uint8_t lobby_focus;      // index into LOBBY_BUTTONS
+    uint8_t pause_focus;      // index into PAUSE_BUTTONS
+    uint8_t game_over_focus;  // index into GAME_OVER_BUTTONS
+    uint8_t settings_focus;   // a SettingsRow
     bool settings_open;
     bool settings_from_pause;     // back leads to the pause menu, else to the lobby
-    bool lobby_seen, pause_seen;  // the screen showed at the last look: its ring starts
-                                  // on its first button each time it opens
+    bool lobby_seen, pause_seen,  // the screen showed at the last look: its ring starts
+        game_over_seen;           // on its first button each time it opens
 };
 extern MenuState menus;
 
@@ -42,6 +49,14 @@ void menus_shutdown();
 // Each frame and before a key or press is handled: a screen that has just
 // opened gets its ring on its first button.
 void menus_sync();
+
+// The buttons the lobby's and the game-over screen's rings go over now.
+uint8_t lobby_button_count();
+uint8_t game_over_button_count();
+
+// Draws the lobby's or the game-over screen's ring around its button `focus`.
+void menu_draw_lobby_ring();
+void menu_draw_game_over_ring();
 
 // Moves *focus over `count` buttons for a ring key (Up, W; Down, S; with
 // `sideways` also Left, A; Right, D); wraps at the ends. True when the key

@@ -1,6 +1,8 @@
 // replays.cpp: recording runs and keeping the last and the best.
 #include "presentation/replays.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/command_line.h"
@@ -14,7 +16,12 @@
 #include "game/run.h"
 #include "game/state.h"
 #include "game/tunables.h"
+#include "game/world.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
 #include "presentation/save.h"
+#include "presentation/sounds.h"
+#include "render/label.h"
 
 uint32_t replays_next_run_seed;
 
@@ -23,6 +30,85 @@ namespace {
 uint32_t run_seed;
 uint64_t best_before_run;  // the best score when the run began
 bool overflow_said;
+bool best_available;                 // replays/best.tvr is kept and this build plays it
+std::vector<uint8_t> pending_start;  // torvane --replay FILE, played once the game is up
+
+// Updates played in one frame at most: a slow frame lets the replay fall
+// behind rather than stall the screen.
+constexpr int WATCH_STEPS_PER_FRAME = 64;
+constexpr uint8_t WATCH_SPEEDS[] = {1, 2, 4};
+
+struct Watch {
+    bool on, paused, ended, diverged;
+    uint8_t speed;  // index into WATCH_SPEEDS
+    std::vector<uint8_t> bytes;
+    Replay replay;
+    ReplayCursor cursor;
+    bool have_next;
+    RunInput next_input;
+    float next_dt;
+    double owed;  // seconds of the run the screen is behind
+    uint32_t update, mark;
+    ReplayClock clock;
+    double diverged_at;  // the run's seconds at the first digest that differed
+    char what[64];
+    // The player's own, put back at the end.
+    uint8_t skin_model, skin_color;
+    uint64_t best_score;
+};
+Watch watch;
+
+// Reads a kept replay whole (bounded); empty when there is none.
+std::vector<uint8_t> read_kept(const char* name) {
+    std::vector<uint8_t> out;
+    if (!save_dir_file(name)) return out;
+    uint32_t size = 0;
+    char* bytes = file_read_whole(&size);
+    if (!bytes) return out;
+    if (size <= REPLAY_MAX_BYTES) out.assign(bytes, bytes + size);
+    free(bytes);
+    return out;
+}
+
+void show_watch_texts() {
+    const Layout* l = assets.replay_layout;
+    char text[128];
+    const uint8_t speed = WATCH_SPEEDS[watch.speed];
+    if (watch.diverged)
+        format_into(text, sizeof text, "Replay went another way at %d s", int(watch.diverged_at));
+    else if (watch.ended)
+        format_into(text, sizeof text, "Replay of the %s: ended", watch.what);
+    else if (watch.paused)
+        format_into(text, sizeof text, "Replay of the %s: paused", watch.what);
+    else
+        format_into(text, sizeof text, "Replay of the %s  %ux", watch.what, unsigned(speed));
+    label_set_text(layout_find_label(l, "#title"), text);
+    format_into(text, sizeof text, "%ux", unsigned(speed));
+    label_set_text(layout_find_label(l, "#speed"), text);
+    label_set_text(layout_find_label(l, "#pause"), watch.paused ? "PLAY" : "PAUSE");
+}
+
+// One recorded update, played: its input written into the world, the
+// update, the digest compared where the file has one.
+void watch_step() {
+    Watch& w = watch;
+    run_input_apply(w.next_input);
+    game_update(w.next_dt);
+    game.best_score = w.best_score;  // a replay never raises the player's best
+    w.clock.tick(w.next_dt);
+    const std::vector<ReplayMark>& marks = w.replay.marks;
+    if (w.mark < marks.size() && marks[w.mark].update == w.update) {
+        if (!w.diverged && run_state_hash() != marks[w.mark].hash) {
+            w.diverged = true;
+            w.diverged_at = w.clock.time;
+            say("replay: the %s went another way at %.0f s of the run\n", w.what,
+                std::floor(w.clock.time));
+        }
+        w.mark++;
+    }
+    w.update++;
+    w.have_next = replay_cursor_next(&w.cursor, &w.next_input, &w.next_dt);
+}
 
 // Writes the finished recording as the last run, and as the best one when
 // it raised the best score.
@@ -38,17 +124,28 @@ void keep(RunEnd how) {
     }
     save_write_file(REPLAY_LAST_FILE, bytes.data(), uint32_t(bytes.size()));
     const RunTally& tally = replay_record_header().tally;
-    if (tally.score > best_before_run)
-        save_write_file(REPLAY_BEST_FILE, bytes.data(), uint32_t(bytes.size()));
+    if (tally.score > best_before_run &&
+        save_write_file(REPLAY_BEST_FILE, bytes.data(), uint32_t(bytes.size())))
+        best_available = true;
 }
 
 }  // namespace
 
 void replays_init() {
     if (!replay_recorder_init()) say("replay: no memory to record runs; runs are not kept\n");
+    watch = Watch{};
+    replays_lobby_opened();
+    if (!pending_start.empty()) {
+        std::vector<uint8_t> bytes;
+        bytes.swap(pending_start);
+        replays_watch_bytes(bytes.data(), uint32_t(bytes.size()), "file");
+    }
 }
 
-void replays_shutdown() { replay_recorder_free(); }
+void replays_shutdown() {
+    replay_recorder_free();
+    watch = Watch{};
+}
 
 void replays_run_started() {
     run_seed = replays_next_run_seed;
@@ -75,6 +172,175 @@ void replays_after_update() {
 }
 
 uint32_t replays_run_seed() { return run_seed; }
+
+bool replays_watch_bytes(const uint8_t* data, uint32_t size, const char* what) {
+    Watch& w = watch;
+    Replay replay;
+    char error[200];
+    if (!replay_parse(data, size, &replay, error, sizeof error) ||
+        !replay_matches_build(replay.header, error, sizeof error)) {
+        say("replay: cannot play the %s: %s\n", what, error);
+        return false;
+    }
+    if (!w.on) {
+        w.skin_model = game.skin_model;
+        w.skin_color = game.skin_color;
+        w.best_score = game.best_score;
+    }
+    // A recording under way is dropped: the world becomes the replay's.
+    if (replay_recording()) replay_record_cancel();
+    w.bytes.assign(data, data + size);
+    replay_parse(w.bytes.data(), w.bytes.size(), &w.replay, error, sizeof error);
+    w.on = true;
+    w.paused = w.ended = w.diverged = false;
+    w.speed = 0;
+    w.owed = 0.0;
+    w.update = w.mark = 0;
+    w.clock = ReplayClock{};
+    format_into(w.what, sizeof w.what, "%s", what);
+    run_begin(w.replay.header.start);
+    replay_cursor_start(&w.cursor, w.replay);
+    w.have_next = replay_cursor_next(&w.cursor, &w.next_input, &w.next_dt);
+    show_watch_texts();
+    return true;
+}
+
+bool replays_watch_last() {
+    std::vector<uint8_t> bytes;
+    return replay_record_bytes(&bytes) &&
+           replays_watch_bytes(bytes.data(), uint32_t(bytes.size()), "last run");
+}
+
+bool replays_watch_best() {
+    const std::vector<uint8_t> bytes = read_kept(REPLAY_BEST_FILE);
+    if (bytes.empty()) {
+        best_available = false;
+        return false;
+    }
+    return replays_watch_bytes(bytes.data(), uint32_t(bytes.size()), "best run");
+}
+
+bool replays_last_available() { return replay_record_finished(); }
+
+bool replays_best_available() { return best_available; }
+
+void replays_lobby_opened() {
+    const std::vector<uint8_t> bytes = read_kept(REPLAY_BEST_FILE);
+    Replay replay;
+    char error[200];
+    best_available = !bytes.empty() &&
+                     replay_parse(bytes.data(), bytes.size(), &replay, error, sizeof error) &&
+                     replay_matches_build(replay.header, error, sizeof error);
+}
+
+bool replays_watching() { return watch.on; }
+
+ReplayWatchStatus replays_watch_status() {
+    const Watch& w = watch;
+    return {w.on,
+            w.paused,
+            w.ended,
+            w.diverged,
+            WATCH_SPEEDS[w.speed],
+            w.update,
+            w.replay.header.update_count};
+}
+
+void replays_watch_update(float dt) {
+    Watch& w = watch;
+    if (!w.on || w.paused || w.ended) return;
+    w.owed += double(dt) * WATCH_SPEEDS[w.speed];
+    int steps = 0;
+    while (w.have_next && w.owed >= double(w.next_dt) && steps < WATCH_STEPS_PER_FRAME) {
+        w.owed -= double(w.next_dt);
+        watch_step();
+        steps++;
+    }
+    if (steps == WATCH_STEPS_PER_FRAME) w.owed = 0.0;
+    if (!w.have_next) {
+        w.ended = true;
+        show_watch_texts();
+    } else if (w.diverged && steps) {
+        show_watch_texts();
+    }
+}
+
+void replays_watch_key(KeyCode code) {
+    Watch& w = watch;
+    if (code == KEY_ESCAPE || (w.ended && code == KEY_ENTER)) {
+        replays_stop_watching();
+        return;
+    }
+    if (code == KEY_SPACE || code == KEY_ENTER) w.paused = !w.paused;
+    if (code == KEY_RIGHT || code == KEY_D || code == KEY_UP || code == KEY_W)
+        w.speed = uint8_t(std::min<int>(w.speed + 1, int(std::size(WATCH_SPEEDS)) - 1));
+    if (code == KEY_LEFT || code == KEY_A || code == KEY_DOWN || code == KEY_S)
+        w.speed = uint8_t(std::max<int>(w.speed - 1, 0));
+    show_watch_texts();
+}
+
+void replays_watch_press(Vec2 pos) {
+    Watch& w = watch;
+    const Layout* l = assets.replay_layout;
+    if (layout_hit(l, "exit_button", pos)) {
+        sounds_ui(SOUND_BUTTON_PRESS);
+        replays_stop_watching();
+        return;
+    }
+    if (layout_hit(l, "pause_button", pos)) {
+        w.paused = !w.paused;
+        sounds_ui(SOUND_BUTTON_PRESS);
+    } else if (layout_hit(l, "speed_button", pos)) {
+        w.speed = uint8_t((w.speed + 1) % std::size(WATCH_SPEEDS));
+        sounds_ui(SOUND_BUTTON_PRESS);
+    } else if (w.ended) {
+        replays_stop_watching();  // a press anywhere once it is over
+        return;
+    }
+    show_watch_texts();
+}
+
+void replays_watch_pause() {
+    if (watch.on) watch.paused = true, show_watch_texts();
+}
+
+void replays_watch_draw() {
+    if (watch.on) layout_draw(assets.replay_layout);
+}
+
+void replays_stop_watching() {
+    Watch& w = watch;
+    if (!w.on) return;
+    w.on = false;
+    // The player's tank and best score, and the lobby with nothing of the
+    // replay left over.
+    game.skin_model = w.skin_model;
+    game.skin_color = w.skin_color;
+    game.best_score = w.best_score;
+    run_clear();
+    w.bytes.clear();
+    w.replay = Replay{};
+    replays_lobby_opened();
+}
+
+bool replays_read_for_start(const char* file, FILE* err) {
+    format_into(path_buffer, sizeof path_buffer, "%s", file);
+    uint32_t size = 0;
+    char* bytes = file_read_whole(&size);
+    Replay replay;
+    char error[200];
+    if (!bytes) format_into(error, sizeof error, "cannot read it: %s", file_read_problem());
+    const bool read = bytes && replay_parse(reinterpret_cast<const uint8_t*>(bytes), size, &replay,
+                                            error, sizeof error);
+    if (read) pending_start.assign(bytes, bytes + size);
+    free(bytes);
+    if (!read) {
+        fputs("torvane: ", err);
+        command_line_print_escaped(err, file);
+        fprintf(err, ": %s\n", error);
+    }
+    return read;
+}
 
 int replays_verify_command(const char* file, FILE* out, FILE* err) {
     // The file first: a relative name is from where the program started.

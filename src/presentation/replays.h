@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/keys.h"
+#include "engine/types.h"
+
 constexpr const char* REPLAY_LAST_FILE = "replays/last.tvr";
 constexpr const char* REPLAY_BEST_FILE = "replays/best.tvr";
 
@@ -33,6 +36,47 @@ void replays_after_update();
 
 // The seed of the run under way or last played.
 uint32_t replays_run_seed();
+
+// ---- watching ----------------------------------------------------------
+//
+// A replay plays through the real simulation, drawn as usual, with a tag
+// saying so and buttons to change the speed (1x, 2x, 4x), pause and leave
+// (keys: Left and Right the speed, Space or Enter pause, Escape leave). The
+// player's skin and best score are put back when it ends; nothing it does
+// is saved. A run that goes another way than recorded says so on its tag.
+
+// Starts playing a replay's bytes, named `what` on its tag ("best run").
+// A file this build cannot play is refused with one line on stderr.
+bool replays_watch_bytes(const uint8_t* data, uint32_t size, const char* what);
+// The run that just ended (from memory), the best one (from the save folder).
+bool replays_watch_last();
+bool replays_watch_best();
+// Whether each can be watched now: the run just ended was recorded; the
+// best run is kept and this build can play it (checked when the lobby
+// opens).
+bool replays_last_available();
+bool replays_best_available();
+// The lobby opened: looks for the best run again.
+void replays_lobby_opened();
+
+bool replays_watching();
+struct ReplayWatchStatus {
+    bool on, paused, ended, diverged;
+    uint8_t speed;             // 1, 2 or 4
+    uint32_t played, updates;  // updates played of the replay's
+};
+ReplayWatchStatus replays_watch_status();
+void replays_watch_update(float dt);  // instead of the run's update
+void replays_watch_key(KeyCode code);
+void replays_watch_press(Vec2 pos);
+void replays_watch_pause();  // the host hides the game
+void replays_watch_draw();
+void replays_stop_watching();  // back to the lobby
+
+// torvane --replay FILE: reads the file (from where the program started)
+// and checks it reads as a replay, to be played as soon as the game is up;
+// false, with one line on err, when it cannot be.
+bool replays_read_for_start(const char* file, FILE* err);
 
 // torvane --verify FILE: reads the replay, finds the data as the game does
 // and loads its config.txt, plays the run again without a window, GL or

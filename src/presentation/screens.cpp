@@ -118,6 +118,10 @@ void lobby_button(uint8_t which) {
     case 2:
         settings_screen_open(false);
         break;
+    case 3:
+        sounds_ui(SOUND_BUTTON_PRESS);
+        replays_watch_best();
+        break;
     }
 }
 
@@ -209,6 +213,10 @@ void screens_key_down(KeyCode code, int mods) {
         settings_toggle_mute();
         return;
     }
+    if (replays_watching()) {
+        replays_watch_key(code);
+        return;
+    }
     menus_sync();
     if (menus.settings_open) {
         settings_screen_key(code);
@@ -222,8 +230,8 @@ void screens_key_down(KeyCode code, int mods) {
             if (code == KEY_ESCAPE && g.skins_ready && !g.skins_closing) cancel_skins();
             return;
         }
-        if (menu_focus_key(code, &menus.lobby_focus, LOBBY_BUTTON_COUNT, true)) return;
-        if (code == KEY_ENTER) lobby_button(menus.lobby_focus % LOBBY_BUTTON_COUNT);
+        if (menu_focus_key(code, &menus.lobby_focus, lobby_button_count(), true)) return;
+        if (code == KEY_ENTER) lobby_button(menus.lobby_focus % lobby_button_count());
         return;
     }
     if (g.paused) {
@@ -233,7 +241,20 @@ void screens_key_down(KeyCode code, int mods) {
         return;
     }
     if (g.game_over) {
-        if (code == KEY_ESCAPE || code == KEY_ENTER) leave_game_over();
+        // Left and Right move the ring between CONTINUE and WATCH once the
+        // screen is in; Enter takes the one ringed.
+        if (g.game_over_ready &&
+            (code == KEY_LEFT || code == KEY_A || code == KEY_RIGHT || code == KEY_D)) {
+            if (game_over_button_count() == 2) menus.game_over_focus ^= 1;
+            return;
+        }
+        const bool watch_ringed = menus.game_over_focus % game_over_button_count() == 1;
+        if (code == KEY_ENTER && g.game_over_ready && watch_ringed) {
+            sounds_ui(SOUND_BUTTON_PRESS);
+            replays_watch_last();
+        } else if (code == KEY_ESCAPE || code == KEY_ENTER) {
+            leave_game_over();
+        }
         return;
     }
     if (g.level_up_open) {
@@ -251,6 +272,10 @@ void screens_key_down(KeyCode code, int mods) {
 
 void screens_mouse_down(Vec2 pos, bool is_left) {
     GameState& g = game;
+    if (replays_watching()) {
+        replays_watch_press(pos);
+        return;
+    }
     menus_sync();
     if (menus.settings_open) {
         settings_screen_press(pos);
@@ -263,6 +288,9 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
         if (g.in_lobby && layout_hit(assets.lobby_layout, "skins_button", pos)) open_skins();
         if (g.in_lobby && !g.skins_open && layout_hit(assets.lobby_layout, "settings_button", pos))
             settings_screen_open(false);
+        if (g.in_lobby && !g.skins_open && replays_best_available() &&
+            layout_hit(assets.lobby_watch_layout, "watch_button", pos))
+            lobby_button(3);
     } else if (g.paused) {
         const int which = hit_button(assets.pause_layout, PAUSE_BUTTONS, pos);
         if (which >= 0) {
@@ -270,7 +298,13 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
             pause_button(uint8_t(which));
         }
     } else if (g.game_over && g.game_over_ready) {
-        if (layout_hit(assets.game_over_layout, "continue_button", pos)) leave_game_over();
+        if (layout_hit(assets.game_over_layout, "continue_button", pos)) {
+            leave_game_over();
+        } else if (game_over_button_count() == 2 &&
+                   layout_hit(assets.game_over_watch_layout, "watch_button", pos)) {
+            sounds_ui(SOUND_BUTTON_PRESS);
+            replays_watch_last();
+        }
     } else if (g.level_up_open && g.level_up_ready) {
         // Where the cards overlap only the left one is taken: one choice per screen.
         if (layout_hit(assets.level_up_layout, "left_button", pos)) pick_offer(1);
@@ -282,6 +316,10 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
 
 void screens_pause() {
     GameState& g = game;
+    if (replays_watching()) {
+        replays_watch_pause();
+        return;
+    }
     g.joystick_active = 0;
     if (!g.paused && !g.in_lobby && !g.level_up_open && !g.game_over) g.paused = 1;
 }

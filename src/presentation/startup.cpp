@@ -154,6 +154,9 @@ void load_assets() {
     assets.skins_button_layout = layout_load("skins_button.lua");
     assets.skins_locked_layout = layout_load("skins_locked_text.lua");
     assets.settings_layout = layout_load("settings.lua");
+    assets.lobby_watch_layout = layout_load("lobby_watch.lua");
+    assets.game_over_watch_layout = layout_load("game_over_watch.lua");
+    assets.replay_layout = layout_load("replay.lua");
 
     // The HUD: score and level labels, its panels, the upgrade and enemy
     // icons, the level-up card's pieces, the pause button.
@@ -257,7 +260,8 @@ void game_shutdown() {
         mesh_free(m);
     for (Layout* l : {assets.game_over_layout, assets.level_up_layout, assets.pause_layout,
                       assets.lobby_layout, assets.skins_layout, assets.skins_button_layout,
-                      assets.skins_locked_layout, assets.settings_layout})
+                      assets.skins_locked_layout, assets.settings_layout, assets.lobby_watch_layout,
+                      assets.game_over_watch_layout, assets.replay_layout})
         layout_free(l);      // 8
     free(g.water_vertices);  // 9
     g.water_vertices = nullptr;

@@ -318,6 +318,13 @@ TEST(CommandLine, ArgumentsPickOneAction) {
         {{"-help"}, COMMAND_UNKNOWN, false, false, "-help"},
         {{""}, COMMAND_UNKNOWN, false, false, ""},
         {{"--verify", "run.tvr"}, COMMAND_VERIFY, false, false, nullptr, "run.tvr"},
+        {{"--replay", "run.tvr", "--fullscreen"}, COMMAND_REPLAY, true, false, nullptr, "run.tvr"},
+        {{"--replay", "a.tvr", "--verify", "b.tvr"},
+         COMMAND_UNKNOWN,
+         false,
+         false,
+         "--verify",
+         "a.tvr"},
         {{"--verify", "run.tvr", "--help"}, COMMAND_HELP, false, false, nullptr, "run.tvr"},
         // Without its file --verify is not understood; a second one is one too many.
         {{"--verify"}, COMMAND_UNKNOWN, false, false, "--verify"},
