@@ -2,6 +2,7 @@
 // them: what the cheapest frames that draw the same triangles, or shade every
 // pixel once, cost on the same driver. Run under Xvfb from build/bin:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./play_bench [--rounds N] [--frames N] [--level N]
+//                                                       [--record FILE]
 //
 // Every round starts the game twice in its 540 x 960 window and times each
 // frame's wall time: the update, the drawing, glFinish (so the GL work is
@@ -11,8 +12,10 @@
 //   (default 36000: ten minutes) have passed. The ground decals and the run
 //   are seeded as the end-to-end tests seed them; Enter presses PLAY; the
 //   soak run's bot (harness/bot.h) steers through the arrow keys; the first
-//   upgrade (key 1) is taken at every level-up. The tank's health is topped
-//   up before every frame, so it never dies.
+//   upgrade (key 1) is taken at every level-up. The tank is the tough tank
+//   (harness/replay_script.h: a million points of health), so it never dies
+//   and the run stays a replay; --record FILE keeps the first round's
+//   (tests/replays/ holds one, played again by the tests and replay_bench).
 // - render_bench's empty field and crowded frame (tests/harness/crowd.h),
 //   120 frames each, after 10 untimed ones (the driver compiles what it
 //   draws for the first time in them).
@@ -34,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -44,8 +48,10 @@
 #include "harness/bot.h"
 #include "harness/crowd.h"
 #include "harness/harness.h"
+#include "harness/replay_script.h"
 #include "platform/platform.h"
 #include "presentation/game_hooks.h"
+#include "presentation/replays.h"
 #include "presentation/scene.h"
 #include "render/gl.h"
 #include "render/passes.h"
@@ -112,8 +118,10 @@ double timed_frame() {
 }
 
 bool start_game() {
-    engine_start_seed = SEED;  // the same ground decals every time
+    engine_start_seed = SEED;      // the same ground decals every time
+    replays_next_run_seed = SEED;  // and the same run
     if (!harness_start(&bench_hooks)) return false;
+    use_tough_tank();
     glfwSwapInterval(0);  // measure the work, not the display's pace
     rng_seed(SEED);       // the same run every time
     clock_now = 0.0;      // harness_start restarted the engine's clock
@@ -198,7 +206,7 @@ void press_steering(const BotSteer& want, BotSteer* held) {
 
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
 
-bool scripted_run(int frame_count, int last_level, PlayRun* run) {
+bool scripted_run(int frame_count, int last_level, const char* record, PlayRun* run) {
     if (!start_game()) return false;
     *run = PlayRun{};
     run->trace = 0xcbf29ce484222325ull;
@@ -210,8 +218,8 @@ bool scripted_run(int frame_count, int last_level, PlayRun* run) {
         GameState& g = game;
         if (g.level >= last_level) break;
         if (g.game_over) {
-            // Cannot happen while the health is topped up, but should it, the
-            // run goes on from a new start.
+            // Cannot happen to the tough tank, but should it, the run goes on
+            // from a new start.
             if (!was_over) run->deaths += 1;
             if (g.game_over_ready) harness_press_key(GLFW_KEY_ENTER);
         } else if (g.in_lobby) {
@@ -225,8 +233,6 @@ bool scripted_run(int frame_count, int last_level, PlayRun* run) {
             press_steering(bot_steer(), &held);
         }
         was_over = g.game_over;
-        if (!g.in_lobby && !g.game_over)
-            g.player_hp = max_health_at(g.upgrade_levels[UPGRADE_MAX_HEALTH]);
         run->ms.push_back(timed_frame());
         run->frames.push_back(
             {g.level, g.enemy_pool.count, g.bullet_pool.count, g.level_up_open != 0});
@@ -235,8 +241,17 @@ bool scripted_run(int frame_count, int last_level, PlayRun* run) {
         memcpy(&z, &g.player_pos.z, 4);
         run->trace = mix(mix(mix(run->trace, x), z), uint64_t(g.enemy_pool.count) << 16 | g.level);
     }
+    // The run is left here, and kept as the game keeps a left run.
+    replays_run_left();
+    bool kept = true;
+    if (record) {
+        const std::string from = harness_saved_file(REPLAY_LAST_FILE);
+        const std::string cmd = "cp '" + from + "' '" + record + "'";
+        kept = system(cmd.c_str()) == 0;
+        if (!kept) fprintf(stderr, "play_bench: cannot copy the run's replay to %s\n", record);
+    }
     harness_stop();
-    return true;
+    return kept;
 }
 
 // --- the fixed scenes and the floors ----------------------------------------------
@@ -308,6 +323,7 @@ int parse_count(const char* text, const char* option) {
 
 int main(int argc, char** argv) {
     int rounds = 3, frame_count = 36000, last_level = 15;
+    const char* record = nullptr;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--rounds")) {
             rounds = parse_count(i + 1 < argc ? argv[++i] : nullptr, "--rounds");
@@ -315,8 +331,11 @@ int main(int argc, char** argv) {
             frame_count = parse_count(i + 1 < argc ? argv[++i] : nullptr, "--frames");
         } else if (!strcmp(argv[i], "--level")) {
             last_level = parse_count(i + 1 < argc ? argv[++i] : nullptr, "--level");
+        } else if (!strcmp(argv[i], "--record") && i + 1 < argc) {
+            record = argv[++i];
         } else {
-            fprintf(stderr, "usage: play_bench [--rounds N] [--frames N] [--level N]\n");
+            fprintf(stderr,
+                    "usage: play_bench [--rounds N] [--frames N] [--level N] [--record FILE]\n");
             return 2;
         }
     }
@@ -333,7 +352,7 @@ int main(int argc, char** argv) {
     std::vector<double> crowd_ratio, empty_ratio;
     const char* gl_name = "";
     for (int r = 0; r < rounds; r++) {
-        if (!scripted_run(frame_count, last_level, &runs[size_t(r)]) ||
+        if (!scripted_run(frame_count, last_level, r == 0 ? record : nullptr, &runs[size_t(r)]) ||
             !fixed_scenes(&scenes[size_t(r)])) {
             fprintf(stderr, "play_bench: the game did not start\n");
             return 1;
@@ -382,7 +401,8 @@ int main(int argc, char** argv) {
         "  seed %u; the soak bot steering by the arrow keys; upgrade 1 taken at every "
         "level-up (%d)\n",
         SEED, first.level_ups);
-    printf("  the tank's health topped up every frame (unkillable): %d deaths\n", first.deaths);
+    printf("  the tough tank (%.0f points of health): %d deaths\n", double(TOUGH_TANK_HEALTH),
+           first.deaths);
     printf("  enemies on the field: median %.0f, at most %d\n", median_of(enemies), top_enemies);
     printf("  game time at each fifth level:");
     const char* separator = " ";

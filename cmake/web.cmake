@@ -30,3 +30,22 @@ add_custom_target(torvane_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/icons/torvane.png
           ${TORVANE_WEB_OUT}/icon.png
   COMMENT "Copying the page beside the program")
+
+# The simulation alone, with this build's flags, for the browser tests'
+# replay checks (tests/web/replay_check.cpp): in the build tree, not the page.
+add_executable(replay_check tests/web/replay_check.cpp tests/harness/replay_script.cpp
+  tests/harness/bot.cpp)
+target_include_directories(replay_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(replay_check PRIVATE ${TORVANE_WARNINGS})
+target_link_libraries(replay_check PRIVATE torvane_game)
+set_target_properties(replay_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checks)
+target_link_options(replay_check PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  --embed-file ${CMAKE_SOURCE_DIR}/data/config.txt@/config.txt
+  "-sEXPORTED_FUNCTIONS=['_main','_check_record','_check_bytes','_check_buffer','_check_verify','_check_text']"
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','HEAPU8']")
+file(WRITE ${CMAKE_BINARY_DIR}/checks/index.html
+  "<!doctype html><meta charset=utf-8><title>replay check</title>\n"
+  "<script>var Module = {onRuntimeInitialized: function () { window.checkReady = true; }};</script>\n"
+  "<script src=replay_check.js></script>\n")

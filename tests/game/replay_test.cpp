@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "game/tunables.h"
 #include "harness/bot.h"
 #include "harness/replay_script.h"
+#include "presentation/replays.h"
 
 namespace {
 
@@ -220,6 +223,47 @@ TEST_F(ReplayTest, AnotherVersionIsNamed) {
     ASSERT_TRUE(replay_parse(b.data(), b.size(), &replay, error, sizeof error)) << error;
     EXPECT_FALSE(replay_matches_build(replay.header, error, sizeof error));
     EXPECT_NE(std::string(error).find("version 0.9.0"), std::string::npos) << error;
+}
+
+// torvane --verify: one line of tally and verdict, and its exit status.
+TEST_F(ReplayTest, VerifyCommandAnswersByItsExitStatus) {
+    const ScriptedRun run = record_scripted_run({.seed = 5, .max_updates = 1500});
+    std::vector<uint8_t> other_seed = run.bytes;
+    other_seed[32] ^= 1;
+    const std::vector<uint8_t> cut(run.bytes.begin(), run.bytes.begin() + 200);
+    char dir[] = "/tmp/verify_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        const std::string path = std::string(dir) + "/" + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        return path;
+    };
+    struct Case {
+        std::string path;
+        int code;
+        const char* says;
+    } cases[] = {
+        {put("run.tvr", run.bytes), 0, "; matched"},
+        {put("seed.tvr", other_seed), 1, "goes another way at second 1"},
+        {put("cut.tvr", cut), 2, "cut short"},
+        {std::string(dir) + "/missing.tvr", 2, "no such file"},
+    };
+    for (const Case& c : cases) {
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* f = open_memstream(&text, &size);
+        const int code = replays_verify_command(c.path.c_str(), f, f);
+        fclose(f);
+        const std::string said(text, size);
+        free(text);
+        EXPECT_EQ(code, c.code) << c.path << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find(c.path), std::string::npos) << said;
+    }
+    const std::string cmd = std::string("rm -rf ") + dir;
+    EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 TEST(RunPointer, HoldsPositionsToEighthsOfAPoint) {

@@ -24,6 +24,12 @@ constexpr int DRAG_TURN = 360;                     // updates of keys, then of d
 constexpr int LONG_FRAME_EVERY = 997;              // a 0.1 s frame
 constexpr float DRAG_REACH = 70.0f;                // points from the origin
 
+int pickups_taken;
+void count_pickup(const GameEventRecord& e) {
+    if (e.kind == GameEvent::bomb_blast || e.kind == GameEvent::heal || e.kind == GameEvent::magnet)
+        pickups_taken++;
+}
+
 // A small generator of its own, so the script never touches the game's.
 uint32_t script_rng = 1;
 uint32_t next_random() {
@@ -95,6 +101,7 @@ ScriptedRun record_scripted_run(const ScriptOptions& o) {
     replay_record_begin(start);
 
     uint16_t level = game.level;
+    pickups_taken = 0;
     for (int i = 0; i < o.max_updates; i++) {
         float dt = 1.0f / 60.0f;
         if (!o.fixed_step) {
@@ -109,9 +116,10 @@ ScriptedRun record_scripted_run(const ScriptOptions& o) {
         replay_record_input(run_input_capture(), dt);
         game_update(dt);
         tween_advance(dt);
-        game_events_clear();
+        game_events_drain(count_pickup);
         replay_record_after_update();
         run.updates++;
+        run.game_time += double(dt);
         if (game.level != level) run.level_ups++, level = game.level;
         if (game.game_over_ready) {
             run.end = RunEnd::died;
@@ -122,5 +130,6 @@ ScriptedRun record_scripted_run(const ScriptOptions& o) {
     replay_record_end(run.end);
     replay_record_bytes(&run.bytes);
     run.tally = run_tally();
+    run.pickups = pickups_taken;
     return run;
 }

@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "game/run.h"
+#include "game/tunables.h"
+
+// The tank of the benchmarks' scripted run: a million points of health, so
+// the soak bot reaches level 15 without dying. A run under it is a run of
+// these tunables (their hash says so), played again with them.
+constexpr float TOUGH_TANK_HEALTH = 1e6f;
+inline void use_tough_tank() { tunables.player_initial_hp = TOUGH_TANK_HEALTH; }
 
 struct ScriptOptions {
     uint32_t seed;
@@ -22,6 +29,8 @@ struct ScriptedRun {
     RunTally tally;
     RunEnd end;
     int updates, level_ups, paused_updates, joystick_updates;
+    int pickups;  // bombs, heals and magnets taken
+    double game_time;
 };
 
 // The shipped config.txt (from the working directory), a simulation ready
