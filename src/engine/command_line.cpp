@@ -18,7 +18,7 @@ constexpr const char* HELP_TEXT =
     "\n"
     "Usage: torvane [--windowed | --fullscreen]\n"
     "       torvane --replay FILE [--windowed | --fullscreen]\n"
-    "       torvane --verify FILE\n"
+    "       torvane --verify FILE [--config CONFIG]\n"
     "       torvane --help | --version\n"
     "\n"
     "Options:\n"
@@ -31,6 +31,8 @@ constexpr const char* HELP_TEXT =
     "      --verify FILE  play the replay FILE again without a window, print its\n"
     "                   tally and whether every digest matched; exit 0 when it\n"
     "                   did, 1 when it did not, 2 for a file that is not a replay\n"
+    "      --config CONFIG  with --verify: the game's settings from CONFIG instead\n"
+    "                   of the config.txt the game would read\n"
     "\n"
     "Keys:\n"
     "  W A S D, arrows  steer the tank\n"
@@ -99,7 +101,7 @@ void print_help(FILE* f, const char* program_dir) {
 }  // namespace
 
 CommandLine command_line_parse(int argc, const char* const* argv) {
-    CommandLine c = {COMMAND_RUN, false, false, nullptr, nullptr};
+    CommandLine c = {COMMAND_RUN, false, false, nullptr, nullptr, nullptr};
     bool help = false, version = false, replay_wanted = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -107,6 +109,8 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         if ((verify || replay) && i + 1 < argc && !c.file) {
             c.file = argv[++i];
             replay_wanted = replay;
+        } else if (strcmp(a, "--config") == 0 && i + 1 < argc && !c.config) {
+            c.config = argv[++i];
         } else if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
             help = true;
         } else if (strcmp(a, "--version") == 0) {
@@ -121,6 +125,8 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             c.unknown = a;
         }
     }
+    // --config belongs to --verify alone.
+    if (c.config && !(c.file && !replay_wanted) && !c.unknown) c.unknown = "--config";
     if (c.unknown)
         c.action = COMMAND_UNKNOWN;
     else if (help)

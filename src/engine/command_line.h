@@ -18,13 +18,15 @@ struct CommandLine {
     bool windowed;        // start in a window (--windowed); with neither, the saved setting
     const char* unknown;  // COMMAND_UNKNOWN: the first argument not understood (points into argv)
     const char* file;     // COMMAND_VERIFY, COMMAND_REPLAY: the replay (points into argv)
+    const char* config;   // COMMAND_VERIFY: --config's file, else null (points into argv)
 };
 
 // Reads the arguments after the program name. Any argument not understood
 // (--verify or --replay without its file, or a second one, among them) wins
 // over everything else (an error is never hidden), then help, then the
 // version, then --verify or --replay; of --windowed and --fullscreen the
-// last one counts (they go with --replay).
+// last one counts (they go with --replay). --config FILE goes with --verify
+// alone.
 CommandLine command_line_parse(int argc, const char* const* argv);
 
 // The version from the build ("1.0.0").

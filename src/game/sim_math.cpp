@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,8 +20,18 @@ constexpr uint64_t EXPONENT_BITS = 0x7FF0000000000000;  // an infinity; anything
 constexpr uint64_t FRACTION_BITS = 0x000FFFFFFFFFFFFF;
 constexpr uint64_t QUIET_NAN_BITS = 0x7FF8000000000000;
 
-uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
-double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
+// The bits of a double and back (memcpy: the browser build's library has no
+// std::bit_cast).
+uint64_t bits_of(double x) {
+    uint64_t b;
+    memcpy(&b, &x, sizeof b);
+    return b;
+}
+double from_bits(uint64_t b) {
+    double x;
+    memcpy(&x, &b, sizeof x);
+    return x;
+}
 
 // The bits of |x|.
 uint64_t magnitude_bits(double x) { return bits_of(x) & ~SIGN_BIT; }

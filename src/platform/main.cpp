@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     // Options are answered before anything opens a window.
     CommandLine command = command_line_parse(argc, argv);
     if (command.action == COMMAND_VERIFY)
-        return replays_verify_command(command.file, stdout, stderr);
+        return replays_verify_command(command.file, command.config, stdout, stderr);
     if (command.action != COMMAND_RUN) {
         char dir[PATH_BUFFER_SIZE];
         program_dir(dir, sizeof dir);

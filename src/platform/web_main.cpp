@@ -15,6 +15,7 @@
 #include "presentation/settings.h"
 #include "platform/platform.h"
 #include "presentation/game_hooks.h"
+#include "presentation/replays.h"
 
 int main() { return platform_run(&game_hooks); }
 
@@ -48,22 +49,30 @@ extern "C" {
 // The state as one line of JSON, positions on screen in logical units; the
 // text lasts until the next call.
 EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
-    static char text[640];
+    static char text[900];
     const Vec2 play = assets.lobby_layout
                           ? layout_placeholder_pos(assets.lobby_layout, "play_button")
                           : Vec2{0.0f, 0.0f};
     const Vec2 pickup = nearest_pickup();
+    const ReplayWatchStatus watch = replays_watch_status();
     format_into(text, sizeof text,
-                "{\"lobby\":%d,\"paused\":%d,\"level_up\":%d,\"game_over\":%d,\"skins\":%d,"
+                "{\"lobby\":%d,\"paused\":%d,\"level_up\":%d,\"game_over\":%d,"
+                "\"game_over_ready\":%d,\"skins\":%d,"
                 "\"score\":%llu,\"best\":%llu,\"level\":%d,\"hp\":%.2f,\"x\":%.3f,\"z\":%.3f,"
                 "\"enemies\":%d,\"pickup\":[%.3f,%.3f],\"sound\":%d,\"samples\":%d,"
                 "\"screen_w\":%.1f,\"screen_h\":%.1f,\"play_button\":[%.1f,%.1f],"
-                "\"engine_paused\":%d,\"muted\":%d}",
-                game.in_lobby, game.paused, game.level_up_open, game.game_over, game.skins_open,
+                "\"engine_paused\":%d,\"muted\":%d,\"run_seed\":%u,\"last_replay\":%d,"
+                "\"best_replay\":%d,\"watching\":%d,\"watch_ended\":%d,\"watch_diverged\":%d,"
+                "\"watch_played\":%u,\"watch_updates\":%u}",
+                game.in_lobby, game.paused, game.level_up_open, game.game_over,
+                game.game_over_ready, game.skins_open,
                 (unsigned long long)game.score, (unsigned long long)game.best_score, game.level,
                 game.player_hp, game.player_pos.x, game.player_pos.z, game.enemy_pool.count,
                 pickup.x, pickup.y, audio_active() ? 1 : 0, engine.msaa_samples_used, screen_w,
-                screen_h, play.x, play.y, engine.engine_paused ? 1 : 0, settings.muted ? 1 : 0);
+                screen_h, play.x, play.y, engine.engine_paused ? 1 : 0, settings.muted ? 1 : 0,
+                replays_run_seed(), replays_last_available() ? 1 : 0,
+                replays_best_available() ? 1 : 0, watch.on ? 1 : 0, watch.ended ? 1 : 0,
+                watch.diverged ? 1 : 0, watch.played, watch.updates);
     return text;
 }
 

@@ -342,7 +342,7 @@ bool replays_read_for_start(const char* file, FILE* err) {
     return read;
 }
 
-int replays_verify_command(const char* file, FILE* out, FILE* err) {
+int replays_verify_command(const char* file, const char* config, FILE* out, FILE* err) {
     // The file first: a relative name is from where the program started.
     format_into(path_buffer, sizeof path_buffer, "%s", file);
     uint32_t size = 0;
@@ -357,6 +357,20 @@ int replays_verify_command(const char* file, FILE* out, FILE* err) {
         fprintf(err, "cannot read it: %s\n", file_read_problem());
         return 2;
     }
+    // The settings given, read before the data directory is entered.
+    char* config_text = nullptr;
+    uint32_t config_size = 0;
+    if (config) {
+        format_into(path_buffer, sizeof path_buffer, "%s", config);
+        config_text = file_read_whole(&config_size);
+        if (!config_text) {
+            fputs("torvane: ", err);
+            command_line_print_escaped(err, config);
+            fprintf(err, ": cannot read it: %s\n", file_read_problem());
+            free(bytes);
+            return 2;
+        }
+    }
     // The tunables as the game reads them, from the data it would use.
     char dir[PATH_BUFFER_SIZE];
     program_dir(dir, sizeof dir);
@@ -364,12 +378,19 @@ int replays_verify_command(const char* file, FILE* out, FILE* err) {
     data_dir_search(dir, &search);
     if (!data_dir_enter(search)) {
         free(bytes);
+        free(config_text);
         return 2;
     }
     config_clear();
     engine_register_config();
     register_game_config();
-    config_load();
+    if (config_text) {
+        config_parse_bytes(config_text, config_size, config);
+        config_run_hooks();
+        free(config_text);
+    } else {
+        config_load();
+    }
     replay_simulation_prepare();
 
     const ReplayCheck check = replay_verify(reinterpret_cast<const uint8_t*>(bytes), size);

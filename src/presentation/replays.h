@@ -78,9 +78,10 @@ void replays_stop_watching();  // back to the lobby
 // false, with one line on err, when it cannot be.
 bool replays_read_for_start(const char* file, FILE* err);
 
-// torvane --verify FILE: reads the replay, finds the data as the game does
-// and loads its config.txt, plays the run again without a window, GL or
-// sound, and prints one line: the tally and whether every digest matched.
-// Returns 0 when it matched, 1 when it did not (or was made by another
-// build), 2 when the file cannot be read or is not a replay.
-int replays_verify_command(const char* file, FILE* out, FILE* err);
+// torvane --verify FILE [--config CONFIG]: reads the replay, finds the data
+// as the game does and loads its config.txt (or CONFIG), plays the run
+// again without a window, GL or sound, and prints one line: the tally and
+// whether every digest matched. Returns 0 when it matched, 1 when it did
+// not (or was made by another build), 2 when a file cannot be read or is
+// not a replay.
+int replays_verify_command(const char* file, const char* config, FILE* out, FILE* err);

@@ -254,7 +254,7 @@ TEST_F(ReplayTest, VerifyCommandAnswersByItsExitStatus) {
         char* text = nullptr;
         size_t size = 0;
         FILE* f = open_memstream(&text, &size);
-        const int code = replays_verify_command(c.path.c_str(), f, f);
+        const int code = replays_verify_command(c.path.c_str(), nullptr, f, f);
         fclose(f);
         const std::string said(text, size);
         free(text);

@@ -1,6 +1,7 @@
 """The browser build in headless Chromium: start-up, touch and keyboard play,
-saves across a reload, pictures against the desktop's references, and the
-page's message without WebGL 2.
+saves across a reload, pictures against the desktop's references, replays
+watched in the page and the same bits as the desktop's, and the page's
+message without WebGL 2.
 
     python3 tests/web/web_test.py [BUILD_WEB_DIR] [CASE...]   (default build-web/)
 
@@ -9,6 +10,7 @@ where saves must start empty). Waits are on the game's state and frame
 count, never on the clock alone: software WebGL draws a few frames a second.
 Pictures land in BUILD_WEB_DIR/.shots/.
 """
+import base64
 import json
 import os
 import subprocess
@@ -34,6 +36,12 @@ REFERENCES = os.path.join(ROOT, "tests", "reference")
 
 START_TIMEOUT = 90   # browser start to the lobby's first frames, on a loaded machine
 PLAY_TIMEOUT = 240   # a run's milestones at software WebGL's frame rate
+
+# The desktop build's programs (tools/test.sh builds them before the browser
+# tests): the game, for --verify, and replay_check, the simulation alone.
+NATIVE_BIN = os.environ.get("TORVANE_NATIVE_BIN", os.path.join(ROOT, "build", "bin"))
+# The browser build's replay_check (cmake/web.cmake), beside the page's build tree.
+CHECKS = os.path.join(SITE, ".build", "checks")
 
 # Seed the desktop's e2e tests use, so the ground matches their pictures.
 DESKTOP_SEED = 2026
@@ -231,6 +239,7 @@ class WebGame(unittest.TestCase):
 
     def key(self, page, name, down=True):
         codes = {"Enter": ("Enter", 13), "1": ("Digit1", 49), "2": ("Digit2", 50), "M": ("KeyM", 77),
+                 "Escape": ("Escape", 27),
                  "ArrowLeft": ("ArrowLeft", 37), "ArrowUp": ("ArrowUp", 38),
                  "ArrowRight": ("ArrowRight", 39), "ArrowDown": ("ArrowDown", 40)}
         code, number = codes[name]
@@ -369,6 +378,132 @@ class WebGame(unittest.TestCase):
         self.press(page, "1")
         self.wait_status(page, lambda s: not s["level_up"], 60, "the level-up to close")
         self.assert_clean(page)
+
+    def native_verify(self, data, config=None):
+        """torvane --verify on the bytes of a replay (with a config.txt's
+        text): the exit status and what it printed."""
+        folder = tempfile.mkdtemp(prefix="torvane-replay-")
+        try:
+            path = os.path.join(folder, "run.tvr")
+            with open(path, "wb") as f:
+                f.write(data)
+            command = [os.path.join(NATIVE_BIN, "torvane"), "--verify", path]
+            if config is not None:
+                with open(os.path.join(folder, "config.txt"), "w") as f:
+                    f.write(config)
+                command += ["--config", os.path.join(folder, "config.txt")]
+            done = subprocess.run(command, cwd=NATIVE_BIN, capture_output=True, text=True,
+                                  timeout=120)
+            return done.returncode, done.stdout + done.stderr
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def read_saved(self, page, name):
+        """A file of the page's save folder, as bytes."""
+        text = page.evaluate(
+            f"(function () {{ var b = Module.FS.readFile('/saves/{name}'); var s = '';"
+            " for (var i = 0; i < b.length; i++) s += String.fromCharCode(b[i]);"
+            " return btoa(s); }})()")
+        return base64.b64decode(text)
+
+    def test_watch_plays_the_run_that_ended_and_the_best_run(self):
+        config = config_with(SHORT_RUN)
+        page = self.open(360, 640, config=config)
+        s = self.play_to_game_over(page)
+        s = self.wait_status(page, lambda s: s["game_over_ready"], 60, "the game-over screen")
+        self.assertTrue(s["last_replay"], "the run was not kept")
+        score = s["score"]
+
+        # The run, recorded in the browser, plays the same on the desktop.
+        code, said = self.native_verify(self.read_saved(page, "replays/last.tvr"), config)
+        self.assertEqual(code, 0, said)
+
+        # WATCH (ringed with Right, taken with Enter) plays it to its end at
+        # 4x, through every digest, to the same score.
+        self.press(page, "ArrowRight")
+        self.press(page, "Enter")
+        s = self.wait_status(page, lambda s: s["watching"], 30, "the replay to start")
+        self.frames_from_now(page, 5)
+        self.shot(page, "replay_watching")
+        self.press(page, "ArrowRight")
+        self.press(page, "ArrowRight")
+        s = self.wait_status(page, lambda s: s["watch_ended"], PLAY_TIMEOUT, "the replay to end")
+        self.assertFalse(s["watch_diverged"], "the replay went another way")
+        self.assertEqual(s["watch_played"], s["watch_updates"])
+        self.assertEqual(s["score"], score)
+
+        # Escape: the lobby, whose WATCH (the ring's last, one Left from PLAY)
+        # plays the best run.
+        self.press(page, "Escape")
+        s = self.wait_status(page, lambda s: s["lobby"] and not s["watching"], 30, "the lobby")
+        self.assertEqual(s["best"], score)
+        if score > 0:
+            self.assertTrue(s["best_replay"])
+            self.press(page, "ArrowLeft")
+            self.press(page, "Enter")
+            self.wait_status(page, lambda s: s["watching"], 30, "the best run to start")
+            self.frames_from_now(page, 10)
+            self.press(page, "Escape")
+            self.wait_status(page, lambda s: s["lobby"] and not s["watching"], 30, "the lobby")
+        # The page offers the kept replays as downloads.
+        page.wait_for("document.getElementById('replays').className === ''", 10,
+                      "the replays' download button")
+        self.assert_clean(page)
+
+    def test_a_run_is_the_same_bits_here_and_on_the_desktop(self):
+        # The scripted run (tests/harness/replay_script.h: the soak bot by keys
+        # and drag, a pause, a resize, level-ups, pickups, a death), recorded
+        # by the desktop's simulation and by the browser build's.
+        native = os.path.join(tempfile.mkdtemp(prefix="torvane-replay-"), "native.tvr")
+        done = subprocess.run([os.path.join(NATIVE_BIN, "replay_check"), "record", "2026",
+                               "40000", native], cwd=NATIVE_BIN, capture_output=True, text=True,
+                              timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        native_bytes = read(native)
+        shutil.rmtree(os.path.dirname(native), ignore_errors=True)
+
+        server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tools", "web_serve.py"), CHECKS, "0"],
+            stdout=subprocess.PIPE, text=True)
+        try:
+            url = server.stdout.readline().strip()
+            page = self.browser.new_page(400, 300)
+            self.pages = getattr(self, "pages", []) + [page]
+            page.navigate(url)
+            page.wait_for("window.checkReady === true", START_TIMEOUT, "the check to load")
+            size = page.evaluate("Module._check_record(2026, 40000, 0)")
+            run = json.loads(page.evaluate("UTF8ToString(Module._check_text())"))
+            self.assertGreaterEqual(run["game_time"], 180, run)
+            self.assertGreaterEqual(run["level_ups"], 2, run)
+            self.assertGreaterEqual(run["pickups"], 1, run)
+            self.assertEqual(run["died"], 1, run)
+            browser_bytes = base64.b64decode(page.evaluate(
+                f"(function () {{ var p = Module._check_bytes(), s = '';"
+                f" for (var i = 0; i < {size}; i++) s += String.fromCharCode(Module.HEAPU8[p + i]);"
+                " return btoa(s); })()"))
+            self.assertEqual(len(browser_bytes), len(native_bytes))
+            self.assertTrue(browser_bytes == native_bytes,
+                            "the browser's recording differs from the desktop's")
+
+            # Each side's file plays on the other, digest for digest; and the
+            # kept replay of play_bench's run (the tough tank's tunables).
+            code, said = self.native_verify(browser_bytes)
+            self.assertEqual(code, 0, said)
+            kept = read(os.path.join(ROOT, "tests", "replays", "play_bench_2026.tvr"))
+            for data, tough in ((native_bytes, 0), (kept, 1)):
+                encoded = base64.b64encode(data).decode()
+                code = page.evaluate(
+                    f"(function () {{ var s = atob('{encoded}'), p = Module._check_buffer(s.length);"
+                    " for (var i = 0; i < s.length; i++) Module.HEAPU8[p + i] = s.charCodeAt(i);"
+                    f" return Module._check_verify({tough}); }})()")
+                said = page.evaluate("UTF8ToString(Module._check_text())")
+                self.assertEqual(code, 0, said)
+                self.assertIn("every digest matched", said)
+            self.assertEqual(page.errors(), [], "errors on the page")
+        finally:
+            server.terminate()
+            server.wait()
+            server.stdout.close()
 
     def test_lobby_and_play_look_like_the_desktop(self):
         page = self.open(540, 960, seed=DESKTOP_SEED)
