@@ -46,6 +46,6 @@ target_link_options(replay_check PRIVATE
   "-sEXPORTED_FUNCTIONS=['_main','_check_record','_check_bytes','_check_buffer','_check_verify','_check_text']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','HEAPU8']")
 file(WRITE ${CMAKE_BINARY_DIR}/checks/index.html
-  "<!doctype html><meta charset=utf-8><title>replay check</title>\n"
+  "<!doctype html><meta charset=utf-8><title>replay check</title><link rel=icon href=data:,>\n"
   "<script>var Module = {onRuntimeInitialized: function () { window.checkReady = true; }};</script>\n"
   "<script src=replay_check.js></script>\n")

@@ -403,7 +403,7 @@ class WebGame(unittest.TestCase):
         text = page.evaluate(
             f"(function () {{ var b = Module.FS.readFile('/saves/{name}'); var s = '';"
             " for (var i = 0; i < b.length; i++) s += String.fromCharCode(b[i]);"
-            " return btoa(s); }})()")
+            " return btoa(s); })()")
         return base64.b64decode(text)
 
     def test_watch_plays_the_run_that_ended_and_the_best_run(self):
