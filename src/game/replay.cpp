@@ -197,8 +197,11 @@ void header_write(const ReplayHeader& h, uint8_t* p) {
 
 // ---- the recorder -----------------------------------------------------------
 
-constexpr uint32_t RECORD_BODY_CAPACITY = REPLAY_MAX_BYTES - REPLAY_HEADER_SIZE - (1u << 20);
-constexpr uint32_t RECORD_MARK_CAPACITY = (1u << 20) / MARK_SIZE;
+// The recorder's memory, reserved once: about 12 hours of keys or 2 of
+// drag at 60 updates a second, and a digest a second for 9 hours. A longer
+// run plays on unrecorded.
+constexpr uint32_t RECORD_BODY_CAPACITY = 4u << 20;
+constexpr uint32_t RECORD_MARK_CAPACITY = 32768;
 
 struct Recorder {
     uint8_t* body;

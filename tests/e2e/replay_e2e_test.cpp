@@ -1,6 +1,9 @@
 // Replays in the game: a run is kept when it ends, the game-over screen's
 // WATCH plays it again through the simulation to the same score, the lobby's
 // WATCH plays the best run, and leaving puts the player's game back.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "e2e_util.h"
@@ -101,6 +104,54 @@ TEST_F(ReplayE2e, AReplayOfAnotherBuildIsRefused) {
     EXPECT_NE(said.find("other game settings"), std::string::npos) << said;
     EXPECT_FALSE(replays_watching());
     EXPECT_TRUE(game.game_over);
+}
+
+// torvane --replay FILE: a run left from the pause menu is kept; given at
+// the next start, the game begins by watching it. A file that is not a
+// replay is refused before anything starts, in one line naming it.
+TEST_F(ReplayE2e, AReplayGivenAtStartPlaysFirst) {
+    frames(2);
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_key(GLFW_KEY_A, GLFW_PRESS);
+    frames(45);
+    harness_key(GLFW_KEY_A, GLFW_RELEASE);
+    harness_press_key(GLFW_KEY_ESCAPE);
+    frames(1);
+    click_placeholder(assets.pause_layout, "lobby_button");
+    frames(2);
+    ASSERT_TRUE(game.in_lobby);
+    const std::string kept = saved_file(REPLAY_LAST_FILE);
+    ASSERT_NE(kept, "<missing>");
+    const std::string path = "../replay_e2e_start.tvr";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(kept.data(), 1, kept.size(), f);
+    fclose(f);
+
+    harness_stop();
+    ASSERT_TRUE(replays_read_for_start(path.c_str(), stderr));
+    ASSERT_TRUE(harness_start(&game_hooks));
+    EXPECT_TRUE(replays_watching());
+    frames(20);
+    EXPECT_GT(replays_watch_status().played, 0u);
+    EXPECT_FALSE(replays_watch_status().diverged);
+    EXPECT_LT(game.player_pos.x, -0.5f);  // the recorded drive to the left
+    harness_press_key(GLFW_KEY_ESCAPE);
+    EXPECT_TRUE(game.in_lobby);
+
+    f = fopen(path.c_str(), "wb");
+    fputs("not a replay", f);
+    fclose(f);
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* err = open_memstream(&text, &size);
+    EXPECT_FALSE(replays_read_for_start(path.c_str(), err));
+    fclose(err);
+    const std::string said(text, size);
+    free(text);
+    EXPECT_NE(said.find("replay_e2e_start.tvr: not a replay"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    remove(path.c_str());
 }
 
 }  // namespace
