@@ -173,14 +173,6 @@ void fuzz_save(const uint8_t* data, size_t size) {
 }
 
 void fuzz_replay(const uint8_t* data, size_t size) {
-    // The shipped tunables (config.txt beside the program) and a fresh
-    // simulation ready to play.
-    config_clear();
-    engine_register_config();
-    register_game_config();
-    config_load();
-    game_destroy_pools();
-    replay_simulation_prepare();
     constexpr uint32_t PLAYED_UPDATES_MAX = 5000;
     Replay replay;
     char error[200] = "";
@@ -189,7 +181,17 @@ void fuzz_replay(const uint8_t* data, size_t size) {
     if (!read) return;
     require(replay.marks.size() == replay.header.mark_count, "digests miscounted");
     if (replay.header.update_count > PLAYED_UPDATES_MAX) return;
+
+    // The shipped tunables (config.txt beside the program) and a simulation
+    // of its own, freed again after the run.
+    config_clear();
+    engine_register_config();
+    register_game_config();
+    config_load();
+    game_destroy_pools();
+    replay_simulation_prepare();
     const ReplayCheck check = replay_verify(data, size);
+    game_destroy_pools();
     require(check.verdict != ReplayVerdict::bad_file, "a file read but then refused");
     require(check.message[0] && !strchr(check.message, '\n'), "a verdict without one line");
     require(check.marks_checked == replay.header.mark_count, "digests left unchecked");
