@@ -22,6 +22,7 @@
 
 #include "engine/tween.h"
 #include "game/events.h"
+#include "engine/files.h"
 #include "game/replay.h"
 #include "game/world.h"
 #include "harness/replay_script.h"
@@ -42,12 +43,11 @@ double median(std::vector<double> v) {
 std::vector<uint8_t> read_kept() {
     std::vector<uint8_t> out;
     const std::string path = std::string(TORVANE_REPLAYS_DIR) + "/play_bench_2026.tvr";
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    fclose(f);
+    format_into(path_buffer, sizeof path_buffer, "%s", path.c_str());
+    uint32_t size = 0;
+    char* bytes = file_read_whole(&size);
+    if (bytes) out.assign(bytes, bytes + size);
+    free(bytes);
     return out;
 }
 

@@ -7,8 +7,8 @@ constexpr double INTERLUDE_MIN_GAP = 20.0;  // seconds between interludes
 
 // Seconds of the simulation's own time: by default the real time handed to
 // game_update, counted from the start of the run (run_begin), so that a run
-// played again meets the gate at the same moments. A host may point it
-// elsewhere only for what is not recorded.
+// played again meets the gate at the same moments. Tests may point it at a
+// clock of their own; the game leaves it as it is.
 extern double (*game_clock)();
 
 // The request_interlude slot of the hooks table (may be null). On the

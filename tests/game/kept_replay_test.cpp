@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/files.h"
 #include "game/replay.h"
 #include "harness/replay_script.h"
 
@@ -23,12 +25,11 @@ constexpr uint64_t KEPT_FINAL_DIGEST = 0x4b81a6c1656bfb02ull;
 std::vector<uint8_t> read_kept(const char* name) {
     std::vector<uint8_t> out;
     const std::string path = std::string(TORVANE_REPLAYS_DIR) + "/" + name;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    uint8_t buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
-        out.insert(out.end(), buffer, buffer + n);
-    fclose(f);
+    format_into(path_buffer, sizeof path_buffer, "%s", path.c_str());
+    uint32_t size = 0;
+    char* bytes = file_read_whole(&size);
+    if (bytes) out.assign(bytes, bytes + size);
+    free(bytes);
     return out;
 }
 
