@@ -10,6 +10,7 @@
 #include "engine/command_line.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "game/daily.h"
 #include "game/events.h"
 #include "game/progression.h"
 #include "game/world.h"
@@ -190,6 +191,7 @@ void header_write(const ReplayHeader& h, uint8_t* p) {
     put_le(p + 76, h.body_size, 4);
     put_le(p + 80, h.mark_count, 4);
     put_le(p + 84, h.tally.level, 2);
+    put_le(p + 86, h.daily_day, 2);
     put_le(p + 88, h.tally.score, 8);
     for (int i = 0; i < ENEMY_TYPE_COUNT; i++) put_le(p + 96 + 2 * i, h.tally.kills_by_type[i], 2);
     put_f64(p + 112, h.game_time);
@@ -394,7 +396,7 @@ void replay_recorder_free() {
     recorder = Recorder{};
 }
 
-void replay_record_begin(const RunStart& start) {
+void replay_record_begin(const RunStart& start, ReplayMode mode, uint16_t daily_day) {
     Recorder& r = recorder;
     uint8_t* body = r.body;
     ReplayMark* marks = r.marks;
@@ -409,7 +411,8 @@ void replay_record_begin(const RunStart& start) {
     snprintf(h.game_version, sizeof h.game_version, "%s", program_version());
     h.tunables_hash = run_tunables_hash();
     h.start = start;
-    h.mode = ReplayMode::free_run;
+    h.mode = mode;
+    h.daily_day = mode == ReplayMode::daily ? daily_day : 0;
     r.last.screen = {0.0f, 0.0f};
 }
 
@@ -555,7 +558,7 @@ bool replay_parse(const uint8_t* data, size_t size, Replay* out, char* error, si
     s.skin_color = data[37];
     if (s.skin_model >= SKIN_MODEL_COUNT || s.skin_color >= SKIN_COLOR_COUNT)
         return fail("skin %u/%u does not exist", unsigned(s.skin_model), unsigned(s.skin_color));
-    if (data[38] != uint8_t(ReplayMode::free_run)) return fail("unknown run mode %u", data[38]);
+    if (data[38] > uint8_t(ReplayMode::daily)) return fail("unknown run mode %u", data[38]);
     h.mode = ReplayMode(data[38]);
     if (data[39] < uint8_t(RunEnd::died) || data[39] > uint8_t(RunEnd::abandoned))
         return fail("unknown way for the run to end (%u)", data[39]);
@@ -581,8 +584,18 @@ bool replay_parse(const uint8_t* data, size_t size, Replay* out, char* error, si
         return fail("%u digests for %u updates", h.mark_count, h.update_count);
     h.tally.level = uint16_t(get_le(data + 84, 2));
     if (h.tally.level == 0) return fail("level 0 in its tally");
-    if (get_le(data + 86, 2) != 0 || get_le(data + 110, 2) != 0)
-        return fail("reserved header bytes that are not zero");
+    if (get_le(data + 110, 2) != 0) return fail("reserved header bytes that are not zero");
+    h.daily_day = uint16_t(get_le(data + 86, 2));
+    if (h.mode == ReplayMode::free_run && h.daily_day != 0)
+        return fail("a free run that names a day");
+    if (h.mode == ReplayMode::daily) {
+        if (h.daily_day == 0) return fail("a daily run that names no day");
+        if (s.seed != daily_seed(h.daily_day)) {
+            char date[DAILY_DATE_SIZE];
+            daily_date_text(h.daily_day, date);
+            return fail("a daily run whose seed is not the seed of %s", date);
+        }
+    }
     h.tally.score = get_le(data + 88, 8);
     for (int i = 0; i < ENEMY_TYPE_COUNT; i++) {
         h.tally.kills_by_type[i] = uint16_t(get_le(data + 96 + 2 * i, 2));

@@ -30,7 +30,9 @@ constexpr float REPLAY_MAX_SCREEN = 100000.0f;         // logical points, each s
 constexpr float REPLAY_MAX_POINTER = 1000000.0f;       // logical points from the origin
 constexpr double REPLAY_MAX_INTERLUDE_AGE = 1e9;       // seconds
 
-enum class ReplayMode : uint8_t { free_run = 0 };
+// A free run has a seed of its own; a daily run the seed of its UTC day
+// (game/daily.h), named in the header and checked against the seed.
+enum class ReplayMode : uint8_t { free_run = 0, daily = 1 };
 
 struct ReplayHeader {
     uint16_t format;
@@ -38,6 +40,7 @@ struct ReplayHeader {
     uint64_t tunables_hash;
     RunStart start;
     ReplayMode mode;
+    uint16_t daily_day;  // a daily run's day (1..DAILY_LAST_DAY); 0 for a free run
     RunEnd end;
     uint32_t update_count;
     uint32_t body_size;
@@ -68,8 +71,10 @@ struct ReplayClock {
 bool replay_recorder_init();
 void replay_recorder_free();
 
-// A run begins (after run_begin): forgets the last recording.
-void replay_record_begin(const RunStart& start);
+// A run begins (after run_begin): forgets the last recording. A daily
+// run names its day (its seed must be that day's).
+void replay_record_begin(const RunStart& start, ReplayMode mode = ReplayMode::free_run,
+                         uint16_t daily_day = 0);
 // Before each update of the run: what reaches the simulation and the step.
 void replay_record_input(const RunInput& in, float dt);
 // After that update: a digest when a second is complete.

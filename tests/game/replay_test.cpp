@@ -13,6 +13,7 @@
 #include "engine/config.h"
 #include "engine/pool.h"
 #include "engine/tween.h"
+#include "game/daily.h"
 #include "game/events.h"
 #include "game/replay.h"
 #include "game/run.h"
@@ -164,6 +165,14 @@ TEST_F(ReplayTest, TunablesHashCoversWhatTheRunReads) {
 }
 
 // Each damaged file is refused with a line that says what is wrong.
+// A free run's file relabelled as 2026-12-17's daily run.
+std::vector<uint8_t> daily_with_seed_of_free_run(std::vector<uint8_t> b) {
+    b[38] = uint8_t(ReplayMode::daily);
+    b[86] = 20804 & 0xff;
+    b[87] = 20804 >> 8;
+    return b;
+}
+
 TEST_F(ReplayTest, DamagedFilesAreRefusedWithOneLine) {
     const ScriptedRun run = record_scripted_run({.seed = 5, .max_updates = 1500});
     const std::vector<uint8_t>& good = run.bytes;
@@ -201,6 +210,12 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithOneLine) {
         {"a first update that repeats", with(body0, {0x80, 1}), "repeat of no update"},
         {"a step beyond the clamp", with(body0, {0x02, 0, 0, 0x80, 0x3f}),  // raw 1.0 s
          "time step"},
+        {"an unknown mode", with(38, {2}), "unknown run mode 2"},
+        {"a free run naming a day", with(86, {0x10, 0x4f}), "free run that names a day"},
+        {"a daily run naming no day", with(38, {1}), "daily run that names no day"},
+        // The seed is the free run's, not 2026-12-17's.
+        {"a daily run with another seed", daily_with_seed_of_free_run(good),
+         "seed is not the seed of 2026-12-17"},
     };
     for (const Case& c : cases) {
         Replay replay;
@@ -212,6 +227,19 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithOneLine) {
         const ReplayCheck check = replay_verify(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(check.verdict, ReplayVerdict::bad_file) << c.name;
     }
+}
+
+TEST_F(ReplayTest, DailyRunNamesItsDayAndVerifies) {
+    const uint16_t day = 20804;  // 2026-12-17
+    const ScriptedRun run = record_scripted_run({.seed = 0, .max_updates = 900, .daily_day = day});
+    Replay replay;
+    char error[200];
+    ASSERT_TRUE(replay_parse(run.bytes.data(), run.bytes.size(), &replay, error, sizeof error))
+        << error;
+    EXPECT_EQ(replay.header.mode, ReplayMode::daily);
+    EXPECT_EQ(replay.header.daily_day, day);
+    EXPECT_EQ(replay.header.start.seed, daily_seed(day));
+    EXPECT_EQ(replay_verify(run.bytes.data(), run.bytes.size()).verdict, ReplayVerdict::matched);
 }
 
 TEST_F(ReplayTest, AnotherVersionIsNamed) {

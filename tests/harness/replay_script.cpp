@@ -10,6 +10,7 @@
 #include "game/events.h"
 #include "game/flow.h"
 #include "game/player.h"
+#include "game/daily.h"
 #include "game/replay.h"
 #include "game/state.h"
 #include "game/tunables.h"
@@ -96,9 +97,12 @@ ScriptedRun record_scripted_run(const ScriptOptions& o) {
     game_screen = {540.0f, 960.0f};
     reset_run();
     game.last_interlude_time = game_clock();  // no interlude owed at the start
-    const RunStart start = run_start_now(o.seed);
+    const RunStart start = run_start_now(o.daily_day ? daily_seed(o.daily_day) : o.seed);
     run_begin(start);
-    replay_record_begin(start);
+    if (o.daily_day)
+        replay_record_begin(start, ReplayMode::daily, o.daily_day);
+    else
+        replay_record_begin(start);
 
     uint16_t level = game.level;
     pickups_taken = 0;

@@ -22,6 +22,7 @@ struct ScriptOptions {
     bool immortal = false;    // health topped up before every update: the
                               // recording then does not play back the same
     bool fixed_step = false;  // 1/60 s every update, keys only (no drag)
+    uint16_t daily_day = 0;   // a daily run of that day (its seed, not `seed`)
 };
 
 struct ScriptedRun {
