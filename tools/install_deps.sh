@@ -13,6 +13,8 @@ DESKTOP_PACKAGES=(
   xvfb xauth xdotool
   fonts-liberation
   clang-14 libclang-rt-14-dev
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
+  libcurl4-openssl-dev postgresql-15 sqlite3
 )
 
 if [ $# -gt 0 ]; then PACKAGES=("$@"); else PACKAGES=("${DESKTOP_PACKAGES[@]}"); fi
