@@ -1,5 +1,6 @@
--- Game over: score, the row of destroyed enemy types with their counts, and
--- the continue button. The game sets "#s1" and draws the kill tally: icons
+-- Game over: score, a line about the best score, the row of destroyed enemy
+-- types with their counts, and the continue button. The game sets "#s1" and
+-- "#best" and draws the kill tally: icons
 -- in a row centred on "#e1", "#e2" / "#e2b" giving the spacing (fewer than
 -- seven / all seven types), counts on the row of "#e3" in the font and
 -- colour of "#e4".
@@ -12,13 +13,14 @@ add_sprite9(0, -10, "s9_stroke.png", 500, 560, 255, 255, 255, 50)
 set_label_outline(20, 30, 45, 255, 2)
 add_label(0, -226, FONT, 58, "GAME OVER", 255, 122, 108, 255)
 set_label_outline(0, 0, 0, 0, 0)
-add_label(0, -150, FONT, 40, "#s1", 255, 255, 255, 255)
-add_label(0, -92, FONT, 22, "Destroyed", 170, 190, 230, 255)
+add_label(0, -156, FONT, 40, "#s1", 255, 255, 255, 255)
+add_label(0, -112, FONT, 20, "#best", 255, 226, 120, 255)
+add_label(0, -70, FONT, 22, "Destroyed", 170, 190, 230, 255)
 
-add_placeholder(0, -20, "#e1")
-add_placeholder(76, -20, "#e2")
-add_placeholder(66, -20, "#e2b")
-add_placeholder(0, 44, "#e3")
+add_placeholder(0, -8, "#e1")
+add_placeholder(76, -8, "#e2")
+add_placeholder(66, -8, "#e2b")
+add_placeholder(0, 54, "#e3")
 -- The counts' font and colour; the element itself sits below the screen.
 add_label(0, 4000, FONT, 28, "#e4", 255, 226, 120, 255)
 

@@ -27,7 +27,7 @@ struct Label;
 
 constexpr int LAYOUT_CAPACITY = 20;  // layouts alive at once; a full pool refuses the load
 constexpr int LAYOUT_ELEMENT_CAPACITY =
-    50;  // elements per layout; extra ones are dropped with a message
+    64;  // elements per layout; extra ones are dropped with a message
 
 // Limits of one script run, so a looping or memory-hungry script cannot stall
 // or exhaust the machine at start-up. A script past either stops there with

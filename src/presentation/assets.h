@@ -67,6 +67,7 @@ struct GameAssets {
     Layout* lobby_watch_layout;      // the best run's WATCH button
     Layout* game_over_watch_layout;  // the run's WATCH button
     Layout* replay_layout;           // the controls while a replay plays
+    Layout* scores_layout;           // the player's ten best runs
 
     DynamicMesh water;     // the water strip, its waves moved every frame
     bool skin_file_found;  // a "skin" file was read at start-up

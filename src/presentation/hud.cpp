@@ -260,6 +260,8 @@ void draw_hud() {
     menus_sync();
     if (menus.settings_open) {
         settings_screen_draw();
+    } else if (menus.scores_open) {
+        scores_screen_draw();
     } else if (g.paused) {
         layout_draw(assets.pause_layout);
         menu_draw_ring(assets.pause_layout, MENU_RING_ON_PANEL,

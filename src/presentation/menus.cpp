@@ -180,6 +180,7 @@ void menus_sync() {
     if (lobby && !menus.lobby_seen) {
         menus.lobby_focus = 0;
         replays_lobby_opened();
+        scores_show_daily_line();
     }
     if (g.paused && !menus.pause_seen) menus.pause_focus = 0;
     if (g.game_over && !menus.game_over_seen) menus.game_over_focus = 0;
@@ -188,14 +189,17 @@ void menus_sync() {
     menus.game_over_seen = g.game_over;
 }
 
-uint8_t lobby_button_count() { return replays_best_available() ? 4 : 3; }
+uint8_t lobby_button_count() {
+    return replays_best_available() ? LOBBY_BUTTON_COUNT : LOBBY_BUTTON_COUNT - 1;
+}
 
 uint8_t game_over_button_count() { return replays_last_available() && !replays_watching() ? 2 : 1; }
 
 void menu_draw_lobby_ring() {
     const uint8_t focus = menus.lobby_focus % lobby_button_count();
-    menu_draw_ring(focus == 3 ? assets.lobby_watch_layout : assets.lobby_layout, MENU_RING_ON_FIELD,
-                   LOBBY_BUTTONS[focus]);
+    menu_draw_ring(focus == uint8_t(LobbyButton::watch) ? assets.lobby_watch_layout
+                                                        : assets.lobby_layout,
+                   MENU_RING_ON_FIELD, LOBBY_BUTTONS[focus]);
 }
 
 void menu_draw_game_over_ring() {

@@ -15,10 +15,11 @@
 struct Layout;
 
 // The buttons the ring moves over, in order, by placeholder name.
-// The lobby's fourth, WATCH, is in its own layout (assets.lobby_watch_layout)
+// The lobby's last, WATCH, is in its own layout (assets.lobby_watch_layout)
 // and on the ring only while the best run can be watched.
-constexpr const char* LOBBY_BUTTONS[] = {"play_button", "skins_button", "settings_button",
-                                         "watch_button"};
+enum class LobbyButton : uint8_t { play, daily, skins, scores, settings, watch };
+constexpr const char* LOBBY_BUTTONS[] = {"play_button",     "daily_button",    "skins_button",
+                                         "scores_button",   "settings_button", "watch_button"};
 // The game-over screen's: CONTINUE, and WATCH (assets.game_over_watch_layout)
 // while the run can be watched.
 constexpr const char* GAME_OVER_BUTTONS[] = {"continue_button", "watch_button"};
@@ -27,7 +28,7 @@ constexpr const char* PAUSE_BUTTONS[] = {"resume_button", "restart_button", "set
 enum class SettingsRow : uint8_t { volume, sound, fullscreen, msaa, fps, back, count };
 constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row", "fullscreen_row",
                                          "msaa_row",   "fps_row",   "back_button"};
-constexpr uint8_t LOBBY_BUTTON_COUNT = 4;  // with WATCH
+constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
 
 struct MenuState {
@@ -36,6 +37,8 @@ struct MenuState {
     uint8_t game_over_focus;  // index into GAME_OVER_BUTTONS
     uint8_t settings_focus;   // a SettingsRow
     bool settings_open;
+    bool scores_open;
+    uint8_t scores_focus;  // a row of the table, or the table's count for BACK
     bool settings_from_pause;     // back leads to the pause menu, else to the lobby
     bool lobby_seen, pause_seen,  // the screen showed at the last look: its ring starts
         game_over_seen;           // on its first button each time it opens
@@ -75,6 +78,18 @@ void settings_screen_close();
 void settings_screen_key(KeyCode code);
 void settings_screen_press(Vec2 pos);
 void settings_screen_draw();
+
+// ---- the scores screen (scores_view.cpp) ---------------------------------
+void scores_screen_open();
+void scores_screen_close();
+void scores_screen_key(KeyCode code);
+void scores_screen_press(Vec2 pos);
+void scores_screen_draw();
+// The lobby's daily line: the date, and today's best daily score.
+void scores_show_daily_line();
+// The game-over screen's line under the score: a new best, the run's place
+// in the table, or the best score.
+void scores_show_game_over_line(uint64_t score, uint64_t best_before, uint32_t place);
 
 // Q's question while it waits, and the frozen and muted markers.
 void status_markers_draw();

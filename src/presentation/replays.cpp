@@ -12,6 +12,7 @@
 #include "engine/paths.h"
 #include "engine/rng.h"
 #include "engine/say.h"
+#include "game/daily.h"
 #include "game/replay.h"
 #include "game/run.h"
 #include "game/state.h"
@@ -19,7 +20,9 @@
 #include "game/world.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/menus.h"
 #include "presentation/save.h"
+#include "presentation/scores.h"
 #include "presentation/sounds.h"
 #include "render/label.h"
 
@@ -28,6 +31,9 @@ uint32_t replays_next_run_seed;
 namespace {
 
 uint32_t run_seed;
+uint16_t run_daily_day;    // the day of the daily run under way, 0 for a free run
+uint32_t run_place;        // where the run that ended stands in the scores, 0 for nowhere
+bool game_over_line_shown;  // the game-over screen's line about the best score is set
 uint64_t best_before_run;  // the best score when the run began
 bool overflow_said;
 bool best_available;                 // replays/best.tvr is kept and this build plays it
@@ -112,6 +118,8 @@ void watch_step() {
 
 // Writes the finished recording as the last run, and as the best one when
 // it raised the best score.
+// A run that ended with the tank destroyed also goes into the scores, with
+// its replay when there is one.
 void keep(RunEnd how) {
     replay_record_end(how);
     std::vector<uint8_t> bytes;
@@ -120,8 +128,16 @@ void keep(RunEnd how) {
             say("replay: the run was too long to keep as a replay\n");
             overflow_said = true;
         }
+        if (how == RunEnd::died) {
+            ReplayHeader h{};
+            h.mode = run_daily_day ? ReplayMode::daily : ReplayMode::free_run;
+            h.daily_day = run_daily_day;
+            h.tally = run_tally();
+            run_place = scores_run_ended(h, {});
+        }
         return;
     }
+    if (how == RunEnd::died) run_place = scores_run_ended(replay_record_header(), bytes);
     save_write_file(REPLAY_LAST_FILE, bytes.data(), uint32_t(bytes.size()));
     const RunTally& tally = replay_record_header().tally;
     if (tally.score > best_before_run &&
@@ -147,15 +163,29 @@ void replays_shutdown() {
     watch = Watch{};
 }
 
-void replays_run_started() {
-    run_seed = replays_next_run_seed;
-    // A seed of 0 would stop the generator; every other one is a run.
-    while (run_seed == 0) run_seed = rng_next_u32();
+void replays_run_started(uint16_t daily_day) {
+    run_daily_day = daily_day;
+    run_place = 0;
+    game_over_line_shown = false;
+    if (daily_day != 0) {
+        run_seed = daily_seed(daily_day);
+    } else {
+        run_seed = replays_next_run_seed;
+        // A seed of 0 would stop the generator; every other one is a run.
+        while (run_seed == 0) run_seed = rng_next_u32();
+    }
     best_before_run = game.best_score;
     const RunStart start = run_start_now(run_seed);
     run_begin(start);
-    replay_record_begin(start);
+    if (daily_day != 0)
+        replay_record_begin(start, ReplayMode::daily, daily_day);
+    else
+        replay_record_begin(start);
 }
+
+uint16_t replays_run_daily_day() { return run_daily_day; }
+uint32_t replays_run_place() { return run_place; }
+uint64_t replays_best_before_run() { return best_before_run; }
 
 void replays_run_left() {
     if (replay_recording()) keep(RunEnd::abandoned);
@@ -168,7 +198,16 @@ void replays_before_update(float dt) {
 void replays_after_update() {
     if (!replay_recording()) return;
     replay_record_after_update();
-    if (game.game_over_ready) keep(RunEnd::died);
+    // The game-over screen says where the run stands as soon as it ends,
+    // and again once the run is kept in the scores.
+    if (game.game_over && !game_over_line_shown) {
+        game_over_line_shown = true;
+        scores_show_game_over_line(game.score, best_before_run, scores_place_of(game.score));
+    }
+    if (game.game_over_ready) {
+        keep(RunEnd::died);
+        scores_show_game_over_line(game.score, best_before_run, run_place);
+    }
 }
 
 uint32_t replays_run_seed() { return run_seed; }

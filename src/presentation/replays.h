@@ -25,8 +25,16 @@ extern uint32_t replays_next_run_seed;
 void replays_init();
 void replays_shutdown();
 
-// A run starts (the lobby's PLAY, the pause menu's restart).
-void replays_run_started();
+// A run starts (the lobby's PLAY or DAILY, the pause menu's restart): a
+// free run, or the daily run of `daily_day` (game/daily.h) when it is not 0.
+void replays_run_started(uint16_t daily_day = 0);
+// The day of the daily run under way or last played, 0 for a free run.
+uint16_t replays_run_daily_day();
+// Where the run that ended last stands in the scores (scores.h): 1 to 10,
+// or 0 when it did not make the table or has not ended.
+uint32_t replays_run_place();
+// The best score when the run under way or last played began.
+uint64_t replays_best_before_run();
 // The pause menu's restart or quit to lobby: the run is kept as left.
 void replays_run_left();
 

@@ -160,6 +160,16 @@ bool save_write_file(const char* name, const void* data, uint32_t size) {
     return true;
 }
 
+bool save_remove_file(const char* name) {
+    if (!save_dir_file(name)) return false;
+    if (unlink(path_buffer) != 0 && errno != ENOENT) {
+        say("save: cannot remove %s: %s\n", path_buffer, strerror(errno));
+        return false;
+    }
+    if (save_dir_after_write) save_dir_after_write();
+    return true;
+}
+
 void save_migrate() {
     if (migration_version == 0) {
         uint8_t version = 0;

@@ -68,5 +68,9 @@ void save_best_score_if_raised();
 // the directory first when it does not exist yet.
 bool save_write_file(const char* name, const void* data, uint32_t size);
 
+// Removes `name` ("file" or "folder/file") from the save directory; a file
+// that is not there is already gone. False, said once, when it cannot be.
+bool save_remove_file(const char* name);
+
 // Forgets the version read this run, as at program start (for tests).
 void save_reset_for_tests();

@@ -13,6 +13,7 @@
 #include "presentation/controls.h"
 #include "presentation/menus.h"
 #include "presentation/replays.h"
+#include "presentation/scores.h"
 #include "presentation/settings.h"
 #include "presentation/sounds.h"
 #include "render/label.h"
@@ -83,15 +84,21 @@ void skins_press(Vec2 pos) {
 // saved) and taken down at once rather than sliding out over the run: a run
 // never starts with a model picked for preview only (possibly a locked one),
 // and its presses go to the game, not to the popup.
-void start_run() {
+void start_run(uint16_t daily_day = 0) {
     GameState& g = game;
     if (g.skins_open) {
         if (!g.skins_closing) cancel_skins();
         g.skins_open = g.skins_ready = g.skins_closing = 0;
     }
-    replays_run_started();
+    replays_run_started(daily_day);
     menus_run_started();
     sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+// The lobby's DAILY: today's run, when the clock gives a day.
+void start_daily_run() {
+    const uint32_t today = scores_today();
+    if (today != 0) start_run(uint16_t(today));
 }
 
 void resume() {
@@ -103,22 +110,28 @@ void resume() {
 // interlude gate, as leaving a game over does).
 void restart_run() {
     abandon_run();
-    replays_run_started();
+    replays_run_started(replays_run_daily_day() ? uint16_t(scores_today()) : 0);
     menus_run_started();
 }
 
-void lobby_button(uint8_t which) {
+void lobby_button(LobbyButton which) {
     switch (which) {
-    case 0:
+    case LobbyButton::play:
         start_run();
         break;
-    case 1:
+    case LobbyButton::daily:
+        start_daily_run();
+        break;
+    case LobbyButton::skins:
         open_skins();
         break;
-    case 2:
+    case LobbyButton::scores:
+        scores_screen_open();
+        break;
+    case LobbyButton::settings:
         settings_screen_open(false);
         break;
-    case 3:
+    case LobbyButton::watch:
         sounds_ui(SOUND_BUTTON_PRESS);
         replays_watch_best();
         break;
@@ -222,6 +235,10 @@ void screens_key_down(KeyCode code, int mods) {
         settings_screen_key(code);
         return;
     }
+    if (menus.scores_open) {
+        scores_screen_key(code);
+        return;
+    }
     if (g.in_lobby) {
         if (g.skins_open) {
             // Enter starts the run over the popup; Escape cancels the popup
@@ -231,7 +248,7 @@ void screens_key_down(KeyCode code, int mods) {
             return;
         }
         if (menu_focus_key(code, &menus.lobby_focus, lobby_button_count(), true)) return;
-        if (code == KEY_ENTER) lobby_button(menus.lobby_focus % lobby_button_count());
+        if (code == KEY_ENTER) lobby_button(LobbyButton(menus.lobby_focus % lobby_button_count()));
         return;
     }
     if (g.paused) {
@@ -279,18 +296,24 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
     menus_sync();
     if (menus.settings_open) {
         settings_screen_press(pos);
+    } else if (menus.scores_open) {
+        scores_screen_press(pos);
     } else if (g.skins_open) {
         skins_press(pos);
     } else if (g.in_lobby) {
         if (layout_hit(assets.lobby_layout, "play_button", pos)) start_run();
+        if (g.in_lobby && layout_hit(assets.lobby_layout, "daily_button", pos)) start_daily_run();
         // Where the two buttons overlap the run has just started: the popup
         // stays closed rather than open over the run.
         if (g.in_lobby && layout_hit(assets.lobby_layout, "skins_button", pos)) open_skins();
         if (g.in_lobby && !g.skins_open && layout_hit(assets.lobby_layout, "settings_button", pos))
             settings_screen_open(false);
+        if (g.in_lobby && !g.skins_open && !menus.settings_open &&
+            layout_hit(assets.lobby_layout, "scores_button", pos))
+            scores_screen_open();
         if (g.in_lobby && !g.skins_open && replays_best_available() &&
             layout_hit(assets.lobby_watch_layout, "watch_button", pos))
-            lobby_button(3);
+            lobby_button(LobbyButton::watch);
     } else if (g.paused) {
         const int which = hit_button(assets.pause_layout, PAUSE_BUTTONS, pos);
         if (which >= 0) {

@@ -20,6 +20,7 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/save.h"
+#include "presentation/scores.h"
 #include "presentation/screens.h"
 #include "render/draw2d.h"
 #include "render/label.h"
@@ -157,6 +158,7 @@ void load_assets() {
     assets.lobby_watch_layout = layout_load("lobby_watch.lua");
     assets.game_over_watch_layout = layout_load("game_over_watch.lua");
     assets.replay_layout = layout_load("replay.lua");
+    assets.scores_layout = layout_load("scores.lua");
 
     // The HUD: score and level labels, its panels, the upgrade and enemy
     // icons, the level-up card's pieces, the pause button.
@@ -217,6 +219,7 @@ void game_init() {
     assets.skin_file_found = save_load_skin();
     save_load_best_score();
     save_drop_locked_model();
+    scores_load();
     screens_init_lobby_labels();
 
     // The water strip around two edges of the map, then the lobby.
@@ -261,7 +264,7 @@ void game_shutdown() {
     for (Layout* l : {assets.game_over_layout, assets.level_up_layout, assets.pause_layout,
                       assets.lobby_layout, assets.skins_layout, assets.skins_button_layout,
                       assets.skins_locked_layout, assets.settings_layout, assets.lobby_watch_layout,
-                      assets.game_over_watch_layout, assets.replay_layout})
+                      assets.game_over_watch_layout, assets.replay_layout, assets.scores_layout})
         layout_free(l);      // 8
     free(g.water_vertices);  // 9
     g.water_vertices = nullptr;

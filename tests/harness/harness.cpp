@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "platform/input.h"
+#include "presentation/scores.h"
 #include "render/renderer.h"
 
 static double harness_clock;         // seconds since start-up, advanced by fixed steps
@@ -75,6 +76,9 @@ bool harness_start(const AppHooks* hooks) {
         perror("harness: cannot make a temporary save directory");
         return false;
     }
+    // A fixed day, so the daily run and the dates on screen are the same
+    // whenever the tests run.
+    scores_clock_override = HARNESS_WALL_CLOCK;
     pointer_x = pointer_y = 0.0;
     input_set_cursor_query(scripted_cursor);
     platform_set_monitor_query(scripted_monitor);

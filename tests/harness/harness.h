@@ -13,6 +13,10 @@
 // its window to the scripted monitor below, whatever the display's own.
 bool harness_start(const AppHooks* hooks);
 
+// The wall clock every game the harness starts reads (scores.h): 2026-12-17
+// 12:00 UTC, so the daily run and the dates on screen never change.
+constexpr int64_t HARNESS_WALL_CLOCK = 1797508800;
+
 // The monitor the next starts see: its work area in screen coordinates and
 // its content scale. HARNESS_MONITOR_* by default (and again after
 // harness_stop): room for the 540 x 960 portrait window at scale 1, so the

@@ -1,0 +1,29 @@
+-- Scores: the player's ten best runs, one row each: its place and score on
+-- the left, the level reached, the kills, the day it was played and whether
+-- it was a daily run on the right; then the back button. The game writes
+-- the rows into "#score1" .. "#score10" and "#info1" .. "#info10" and a
+-- note into "#note", and draws the ring around the row chosen with Up and
+-- Down; Enter or a press on a row plays its replay.
+local FONT = "PoetsenOne-Regular.ttf"
+
+set_origin(0.5, 0.5)
+add_fade(0, 0, 0, 150)
+add_sprite9(0, -10, "s9_rect.png", 510, 790, 28, 38, 70, 245)
+add_sprite9(0, -10, "s9_stroke.png", 510, 790, 255, 255, 255, 50)
+add_label(0, -356, FONT, 48, "SCORES", 255, 255, 255, 255)
+
+local ROW_W, ROW_H, TOP, STEP = 480, 50, -282, 56
+for i = 1, 10 do
+  local y = TOP + (i - 1) * STEP
+  add_sprite9(0, y, "s9_rect.png", ROW_W, ROW_H, 48, 62, 104, 255)
+  add_label(-110, y, FONT, 26, "#score" .. i, 255, 226, 120, 255)
+  add_label(100, y, FONT, 17, "#info" .. i, 235, 240, 255, 255)
+  add_placeholder2(0, y, "row_" .. i, ROW_W, ROW_H)
+end
+
+add_label(0, 278, FONT, 18, "#note", 190, 205, 235, 255)
+
+set_label_outline(20, 30, 45, 255, 2)
+add_sprite9(0, 334, "s9_button.png", 240, 68, 70, 200, 95, 255)
+add_label(0, 334, FONT, 32, "BACK", 255, 255, 255, 255)
+add_placeholder2(0, 334, "back_button", 240, 68)
