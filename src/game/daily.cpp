@@ -1,7 +1,6 @@
 // daily.cpp: day numbers, dates and the daily seed.
 #include "game/daily.h"
 
-
 namespace {
 
 // Days from 1970-01-01 to year-month-day, and back (the civil calendar's
@@ -30,7 +29,8 @@ void civil_from_days(int64_t z, int64_t* y, int64_t* m, int64_t* d) {
 }  // namespace
 
 uint32_t daily_day_of(int64_t unix_seconds) {
-    const int64_t day = unix_seconds >= 0 ? unix_seconds / 86400 : -((-unix_seconds + 86399) / 86400);
+    const int64_t day =
+        unix_seconds >= 0 ? unix_seconds / 86400 : -((-unix_seconds + 86399) / 86400);
     return day >= 1 && day <= DAILY_LAST_DAY ? uint32_t(day) : 0;
 }
 
@@ -50,7 +50,7 @@ void daily_date_text(uint32_t day, char out[DAILY_DATE_SIZE]) {
     int64_t y, m, d;
     civil_from_days(day, &y, &m, &d);
     const int digits[8] = {int(y / 1000 % 10), int(y / 100 % 10), int(y / 10 % 10), int(y % 10),
-                           int(m / 10), int(m % 10), int(d / 10), int(d % 10)};
+                           int(m / 10),        int(m % 10),       int(d / 10),      int(d % 10)};
     const char* at = "0000-00-00";
     for (int i = 0, k = 0; i < 10; i++) out[i] = at[i] == '-' ? '-' : char('0' + digits[k++]);
     out[10] = '\0';

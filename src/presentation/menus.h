@@ -18,8 +18,8 @@ struct Layout;
 // The lobby's last, WATCH, is in its own layout (assets.lobby_watch_layout)
 // and on the ring only while the best run can be watched.
 enum class LobbyButton : uint8_t { play, daily, skins, scores, settings, watch };
-constexpr const char* LOBBY_BUTTONS[] = {"play_button",     "daily_button",    "skins_button",
-                                         "scores_button",   "settings_button", "watch_button"};
+constexpr const char* LOBBY_BUTTONS[] = {"play_button",   "daily_button",    "skins_button",
+                                         "scores_button", "settings_button", "watch_button"};
 // The game-over screen's: CONTINUE, and WATCH (assets.game_over_watch_layout)
 // while the run can be watched.
 constexpr const char* GAME_OVER_BUTTONS[] = {"continue_button", "watch_button"};
@@ -38,7 +38,7 @@ struct MenuState {
     uint8_t settings_focus;   // a SettingsRow
     bool settings_open;
     bool scores_open;
-    uint8_t scores_focus;  // a row of the table, or the table's count for BACK
+    uint8_t scores_focus;         // a row of the table, or the table's count for BACK
     bool settings_from_pause;     // back leads to the pause menu, else to the lobby
     bool lobby_seen, pause_seen,  // the screen showed at the last look: its ring starts
         game_over_seen;           // on its first button each time it opens

@@ -31,10 +31,10 @@ uint32_t replays_next_run_seed;
 namespace {
 
 uint32_t run_seed;
-uint16_t run_daily_day;    // the day of the daily run under way, 0 for a free run
-uint32_t run_place;        // where the run that ended stands in the scores, 0 for nowhere
+uint16_t run_daily_day;     // the day of the daily run under way, 0 for a free run
+uint32_t run_place;         // where the run that ended stands in the scores, 0 for nowhere
 bool game_over_line_shown;  // the game-over screen's line about the best score is set
-uint64_t best_before_run;  // the best score when the run began
+uint64_t best_before_run;   // the best score when the run began
 bool overflow_said;
 bool best_available;                 // replays/best.tvr is kept and this build plays it
 std::vector<uint8_t> pending_start;  // torvane --replay FILE, played once the game is up

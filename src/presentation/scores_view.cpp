@@ -70,9 +70,9 @@ void show_rows() {
         format_into(name, sizeof name, "#info%u", unsigned(i + 1));
         set_text(l, name, text);
     }
-    set_text(l, "#note",
-             t.count == 0 ? "No runs yet: your ten best will be kept here"
-                          : "Choose a run to watch it");
+    set_text(
+        l, "#note",
+        t.count == 0 ? "No runs yet: your ten best will be kept here" : "Choose a run to watch it");
 }
 
 void watch_row(uint32_t row) {

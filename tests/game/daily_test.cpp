@@ -15,8 +15,8 @@ TEST(Daily, DatesAndDaysAgree) {
         const char* date;
         uint32_t day;
     } cases[] = {
-        {"1970-01-02", 1},       {"2000-02-29", 11016}, {"2000-03-01", 11017},
-        {"2026-12-17", 20804},   {"2100-03-01", 47541}, {"2149-06-06", DAILY_LAST_DAY},
+        {"1970-01-02", 1},     {"2000-02-29", 11016}, {"2000-03-01", 11017},
+        {"2026-12-17", 20804}, {"2100-03-01", 47541}, {"2149-06-06", DAILY_LAST_DAY},
     };
     for (const Case& c : cases) {
         uint32_t day = 0;
@@ -37,9 +37,9 @@ TEST(Daily, DatesAndDaysAgree) {
 }
 
 TEST(Daily, OnlyRealDatesInRangeAreRead) {
-    const char* bad[] = {"",           "2026-12-1",   "2026-12-170", "2026/12/17", "2026-13-01",
-                         "2026-00-10", "2026-02-29",  "2100-02-29",  "2026-04-31", "1970-01-01",
-                         "2149-06-07", "+026-12-17",  "2026-12-17 ", "12-17-2026", "２026-12-17"};
+    const char* bad[] = {"",           "2026-12-1",  "2026-12-170", "2026/12/17", "2026-13-01",
+                         "2026-00-10", "2026-02-29", "2100-02-29",  "2026-04-31", "1970-01-01",
+                         "2149-06-07", "+026-12-17", "2026-12-17 ", "12-17-2026", "２026-12-17"};
     for (const char* text : bad) {
         uint32_t day = 7;
         EXPECT_FALSE(daily_date_parse(text, &day)) << text;
@@ -49,7 +49,7 @@ TEST(Daily, OnlyRealDatesInRangeAreRead) {
 }
 
 TEST(Daily, DayOfTheClockIsTheUtcDay) {
-    EXPECT_EQ(daily_day_of(1797465600), 20804u);   // 2026-12-17 00:00:00 UTC
+    EXPECT_EQ(daily_day_of(1797465600), 20804u);  // 2026-12-17 00:00:00 UTC
     EXPECT_EQ(daily_day_of(20804 * 86400), 20804u);
     EXPECT_EQ(daily_day_of(20804 * 86400 + 86399), 20804u);
     EXPECT_EQ(daily_day_of(20804 * 86400 - 1), 20803u);

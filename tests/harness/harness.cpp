@@ -58,15 +58,29 @@ std::string harness_saved_file(const char* name) {
     return std::string(dir ? dir : "<no save directory>") + "/" + name;
 }
 
-void harness_clear_saves() {
-    if (save_dir[0] == '\0') return;
-    DIR* d = opendir(save_dir);
+namespace {
+
+// Removes the files of `dir`, and those of its folders (the saves go one
+// folder deep) with the folders.
+void clear_folder(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
     if (!d) return;
     while (const dirent* e = readdir(d)) {
         if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || strcmp(e->d_name, "..") == 0)) continue;
-        unlink(harness_saved_file(e->d_name).c_str());
+        const std::string path = dir + "/" + e->d_name;
+        if (unlink(path.c_str()) != 0) {
+            clear_folder(path);
+            rmdir(path.c_str());
+        }
     }
     closedir(d);
+}
+
+}  // namespace
+
+void harness_clear_saves() {
+    if (save_dir[0] == '\0') return;
+    clear_folder(save_dir);
 }
 
 bool harness_start(const AppHooks* hooks) {

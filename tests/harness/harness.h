@@ -32,7 +32,7 @@ const char* harness_save_dir();
 // "<harness_save_dir()>/<name>": where the game saved `name`.
 std::string harness_saved_file(const char* name);
 
-// Removes every file from the temporary save directory: the next start is a
+// Removes every file and folder from the temporary save directory: the next start is a
 // first start.
 void harness_clear_saves();
 
