@@ -15,7 +15,7 @@ target_link_options(torvane PRIVATE
   -lidbfs.js
   --js-library ${CMAKE_SOURCE_DIR}/src/platform/web_page.js
   --preload-file ${CMAKE_SOURCE_DIR}/data@/torvane
-  "-sEXPORTED_FUNCTIONS=['_main','_web_game_status','_web_frame_count']"
+  "-sEXPORTED_FUNCTIONS=['_main','_web_game_status','_web_frame_count','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS']")
 # The data package is rebuilt when any file of data/ changes.
 file(GLOB_RECURSE TORVANE_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)

@@ -38,3 +38,14 @@ target_link_options(dep_window INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2
 
 add_library(dep_openal INTERFACE)
 target_link_options(dep_openal INTERFACE -lopenal)
+
+# nlohmann's JSON reader (Debian's nlohmann-json3-dev), through a folder of
+# our own as for stb.
+set(JSON_LINK_DIR ${CMAKE_BINARY_DIR}/json_include)
+file(MAKE_DIRECTORY ${JSON_LINK_DIR})
+file(CREATE_LINK /usr/include/nlohmann ${JSON_LINK_DIR}/nlohmann SYMBOLIC)
+add_library(dep_json INTERFACE)
+target_compile_options(dep_json INTERFACE -isystem ${JSON_LINK_DIR})
+
+# Requests go through the page's Fetch API.
+add_library(dep_http INTERFACE)

@@ -31,4 +31,6 @@ add_sprite9(95, 150, "s9_button.png", 250, 84, 70, 200, 95, 255)
 add_label(95, 150, FONT, 34, "CONTINUE", 255, 255, 255, 255)
 add_placeholder2(95, 150, "continue_button", 250, 84)
 set_label_outline(0, 0, 0, 0, 0)
-add_label(0, 220, FONT, 18, "Enter to continue", 190, 205, 235, 255)
+add_label(0, 218, FONT, 18, "Enter to continue", 190, 205, 235, 255)
+-- What the score board made of the run, when it is sent to one.
+add_label(0, 248, FONT, 16, "#online", 255, 226, 120, 255)

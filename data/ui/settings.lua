@@ -1,23 +1,26 @@
 -- Settings: one row a setting, a name on the left and the value on the
 -- right, then the back button. The game writes the values into "#volume",
--- "#sound", "#fullscreen", "#msaa" and "#fps", a note into "#note", and
--- draws the ring around the row chosen with Up and Down; Left and Right
--- (or a press on the row, or on - and +) change it.
+-- "#sound", "#fullscreen", "#msaa", "#fps", "#online" and "#name", a note
+-- into "#note", and draws the ring around the row chosen with Up and Down;
+-- Left and Right (or a press on the row, or on - and +) change it, and the
+-- name is typed while its row is ringed.
 local FONT = "PoetsenOne-Regular.ttf"
 
 set_origin(0.5, 0.5)
 add_fade(0, 0, 0, 150)
-add_sprite9(0, 0, "s9_rect.png", 460, 640, 28, 38, 70, 245)
-add_sprite9(0, 0, "s9_stroke.png", 460, 640, 255, 255, 255, 50)
-add_label(0, -258, FONT, 48, "SETTINGS", 255, 255, 255, 255)
+add_sprite9(0, 0, "s9_rect.png", 460, 780, 28, 38, 70, 245)
+add_sprite9(0, 0, "s9_stroke.png", 460, 780, 255, 255, 255, 50)
+add_label(0, -330, FONT, 48, "SETTINGS", 255, 255, 255, 255)
 
-local ROW_W, ROW_H = 410, 64
+local ROW_W, ROW_H = 410, 60
 local rows = {
-  {-170, "Volume", "#volume", "volume_row"},
-  {-96, "Sound", "#sound", "sound_row"},
-  {-22, "Fullscreen", "#fullscreen", "fullscreen_row"},
-  {52, "Anti-aliasing", "#msaa", "msaa_row"},
-  {126, "Frame rate", "#fps", "fps_row"},
+  {-250, "Volume", "#volume", "volume_row"},
+  {-182, "Sound", "#sound", "sound_row"},
+  {-114, "Fullscreen", "#fullscreen", "fullscreen_row"},
+  {-46, "Anti-aliasing", "#msaa", "msaa_row"},
+  {22, "Frame rate", "#fps", "fps_row"},
+  {90, "Online scores", "#online", "online_row"},
+  {158, "Name", "#name", "name_row"},
 }
 for i = 1, #rows do
   local r = rows[i]
@@ -31,17 +34,17 @@ end
 -- Volume steps down and up on either side of its value. The buttons' words
 -- have a dark rim, as over the field.
 set_label_outline(20, 30, 45, 255, 2)
-add_sprite9(46, -170, "s9_button.png", 46, 46, 70, 130, 230, 255)
-add_label(46, -172, FONT, 30, "-", 255, 255, 255, 255)
-add_placeholder2(46, -170, "volume_down", 46, 46)
-add_sprite9(178, -170, "s9_button.png", 46, 46, 70, 130, 230, 255)
-add_label(178, -172, FONT, 30, "+", 255, 255, 255, 255)
-add_placeholder2(178, -170, "volume_up", 46, 46)
+add_sprite9(46, -250, "s9_button.png", 46, 46, 70, 130, 230, 255)
+add_label(46, -252, FONT, 30, "-", 255, 255, 255, 255)
+add_placeholder2(46, -250, "volume_down", 46, 46)
+add_sprite9(178, -250, "s9_button.png", 46, 46, 70, 130, 230, 255)
+add_label(178, -252, FONT, 30, "+", 255, 255, 255, 255)
+add_placeholder2(178, -250, "volume_up", 46, 46)
 
 set_label_outline(0, 0, 0, 0, 0)
-add_label(0, 180, FONT, 18, "#note", 255, 226, 120, 255)
+add_label(0, 214, FONT, 18, "#note", 255, 226, 120, 255)
 
 set_label_outline(20, 30, 45, 255, 2)
-add_sprite9(0, 244, "s9_button.png", 240, 72, 70, 200, 95, 255)
-add_label(0, 244, FONT, 32, "BACK", 255, 255, 255, 255)
-add_placeholder2(0, 244, "back_button", 240, 72)
+add_sprite9(0, 310, "s9_button.png", 240, 72, 70, 200, 95, 255)
+add_label(0, 310, FONT, 32, "BACK", 255, 255, 255, 255)
+add_placeholder2(0, 310, "back_button", 240, 72)

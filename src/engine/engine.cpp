@@ -180,11 +180,13 @@ void engine_register_config() {
     engine.fps_color = {255, 255, 255};
     engine.sound_volume = 70;
     engine.msaa_samples = MSAA_AUTO;
+    engine.board_url[0] = '\0';
     config_begin_section("main");
     config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
     config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
     config_register_typed("sound_volume", &engine.sound_volume, CONFIG_INT32);
     config_register_typed("msaa_samples", &engine.msaa_samples, CONFIG_INT32);
+    config_register_typed("board_url", engine.board_url, CONFIG_STRING);
     config_end_section();
     config_add_hook(check_main_config);
 }

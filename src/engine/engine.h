@@ -54,6 +54,7 @@ struct EngineState {
     Rgb fps_color;
     int32_t sound_volume;              // 0..SOUND_VOLUME_MAX, percent of full loudness
     int32_t msaa_samples;              // [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8
+    char board_url[128];               // [main] board_url: the score board's address, or empty
     int32_t msaa_samples_used;         // samples per pixel the window got (GL_SAMPLES); 0 = none
     char title[128];                   // the window's title (with the frame rate once a second)
     bool fullscreen;                   // the window covers a monitor (the platform keeps it)

@@ -11,6 +11,8 @@ using KeyCode = uint8_t;
 enum : KeyCode {
     KEY_NONE = 0,
     KEY_SPACE = 1,
+    KEY_MINUS = 4,
+    KEY_0 = 7,
     KEY_1 = 8,
     KEY_2 = 9,
     KEY_A = 19,
@@ -22,6 +24,7 @@ enum : KeyCode {
     KEY_W = 41,
     KEY_ESCAPE = 49,
     KEY_ENTER = 50,
+    KEY_BACKSPACE = 52,
     KEY_RIGHT = 55,
     KEY_LEFT = 56,
     KEY_DOWN = 57,

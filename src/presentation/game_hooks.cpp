@@ -9,6 +9,7 @@
 #include "presentation/assets.h"
 #include "presentation/controls.h"
 #include "presentation/menus.h"
+#include "presentation/online.h"
 #include "presentation/replays.h"
 #include "presentation/save.h"
 #include "presentation/scene.h"
@@ -28,6 +29,7 @@ void init_hook() {
     menus_init();
     sounds_init();
     replays_init();
+    online_init();
 }
 
 // The game's section of config.txt, and the saved settings read over the
@@ -38,6 +40,7 @@ void register_config_hook() {
 }
 
 void shutdown_hook() {
+    online_shutdown();
     replays_shutdown();
     sounds_shutdown();
     menus_shutdown();
@@ -58,6 +61,7 @@ void update_hook(float dt) {
     // Q asks first while a run is on (in play, paused or choosing an upgrade).
     engine.quit_needs_confirm = !game.in_lobby && !game.game_over;
     menus_update(dt);
+    online_update(engine_time());
     save_best_score_if_raised();
     sounds_update(dt);
 }

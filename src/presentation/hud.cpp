@@ -254,7 +254,10 @@ void draw_hud() {
     if (g.game_over) draw_game_over_veil();
     if (!g.in_lobby) draw_experience_bar();
     if (g.joystick_active) draw_joystick();
-    if (g.game_over) draw_game_over_screen();
+    if (g.game_over) {
+        scores_show_online_line();
+        draw_game_over_screen();
+    }
     if (g.level_up_open) draw_level_up_screen();
     if (g.confetti_active) draw_confetti();
     menus_sync();

@@ -2,11 +2,13 @@
 #include "presentation/menus.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/online.h"
 #include "presentation/replays.h"
 #include "presentation/settings.h"
 #include "presentation/sounds.h"
@@ -98,8 +100,57 @@ void show_values() {
     set_value("#fullscreen", engine.fullscreen ? "On" : "Off");
     set_value("#msaa", msaa_text(settings.msaa_samples));
     set_value("#fps", settings.show_fps ? "Shown" : "Hidden");
-    set_value("#note",
-              settings_msaa_waits_for_restart() ? "Anti-aliasing changes at the next start" : "");
+    set_value("#online", !online_board_set()                          ? "No board"
+                         : settings.online == OnlineScores::daily ? "Daily runs"
+                         : settings.online == OnlineScores::all   ? "Every run"
+                                                                  : "Off");
+    const bool typing = SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count)) ==
+                        SettingsRow::name;
+    char name[PLAYER_NAME_MAX + 2];
+    format_into(name, sizeof name, "%s%s", settings.player_name, typing ? "_" : "");
+    set_value("#name", settings.player_name[0] || typing ? name : "None yet");
+    const char* note = "";
+    if (settings_msaa_waits_for_restart())
+        note = "Anti-aliasing changes at the next start";
+    else if (typing)
+        note = "Type a name: letters, digits, - and _";
+    else if (SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count)) ==
+                 SettingsRow::online &&
+             !online_board_set())
+        note = "No board is set: board_url in config.txt";
+    else if (online_waiting() > 0)
+        note = online_outbox_status();
+    set_value("#note", note);
+}
+
+// The character a key types into the name, or 0.
+char typed_char(KeyCode code, int mods) {
+    const bool shift = (mods & 1) != 0;  // the window library's shift bit
+    if (code >= KEY_A && code < KEY_A + 26)
+        return char((shift ? 'A' : 'a') + (code - KEY_A));
+    if (code >= KEY_0 && code <= KEY_0 + 9) return char('0' + (code - KEY_0));
+    if (code == KEY_MINUS) return shift ? '_' : '-';
+    if (code == KEY_SPACE) return ' ';
+    return 0;
+}
+
+// Types into the name row: true when the key was taken.
+bool type_name(KeyCode code, int mods) {
+    char* name = settings.player_name;
+    size_t n = strlen(name);
+    if (code == KEY_BACKSPACE) {
+        if (n > 0) name[n - 1] = '\0';
+        save_write_settings_if_valid();
+        return true;
+    }
+    const char c = typed_char(code, mods);
+    if (!c) return false;
+    if (n < PLAYER_NAME_MAX && !(c == ' ' && n == 0)) {
+        name[n] = c;
+        name[n + 1] = '\0';
+        save_write_settings_if_valid();
+    }
+    return true;
 }
 
 // Changes a row's setting: `step` -1 or +1 (Left, Right; a press or Enter
@@ -121,6 +172,11 @@ void change(SettingsRow row, int32_t step) {
     case SettingsRow::fps:
         settings_toggle_fps();
         break;
+    case SettingsRow::online:
+        if (!online_board_set()) return;
+        settings_cycle_online(step);
+        break;
+    case SettingsRow::name:
     case SettingsRow::back:
     case SettingsRow::count:
         return;
@@ -243,10 +299,18 @@ void settings_screen_close() {
     sounds_ui(SOUND_BUTTON_PRESS);
 }
 
-void settings_screen_key(KeyCode code) {
+void settings_screen_key(KeyCode code, int mods) {
     uint8_t& focus = menus.settings_focus;
-    const auto row = SettingsRow(focus);
-    if (menu_focus_key(code, &focus, uint8_t(SettingsRow::count), false)) return;
+    const auto row = SettingsRow(focus % uint8_t(SettingsRow::count));
+    // While the name is typed only the arrows move the ring.
+    if (row == SettingsRow::name && code != KEY_UP && code != KEY_DOWN && type_name(code, mods)) {
+        show_values();
+        return;
+    }
+    if (menu_focus_key(code, &focus, uint8_t(SettingsRow::count), false)) {
+        show_values();
+        return;
+    }
     if (code == KEY_ESCAPE || (code == KEY_ENTER && row == SettingsRow::back)) {
         settings_screen_close();
         return;

@@ -25,9 +25,10 @@ constexpr const char* LOBBY_BUTTONS[] = {"play_button",   "daily_button",    "sk
 constexpr const char* GAME_OVER_BUTTONS[] = {"continue_button", "watch_button"};
 constexpr const char* PAUSE_BUTTONS[] = {"resume_button", "restart_button", "settings_button",
                                          "lobby_button"};
-enum class SettingsRow : uint8_t { volume, sound, fullscreen, msaa, fps, back, count };
-constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row", "fullscreen_row",
-                                         "msaa_row",   "fps_row",   "back_button"};
+enum class SettingsRow : uint8_t { volume, sound, fullscreen, msaa, fps, online, name, back, count };
+constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row",  "fullscreen_row",
+                                         "msaa_row",   "fps_row",    "online_row",
+                                         "name_row",   "back_button"};
 constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
 
@@ -75,7 +76,8 @@ void menu_draw_ring(const Layout* layout, Color color, const char* placeholder);
 // ---- the settings screen ------------------------------------------------
 void settings_screen_open(bool from_pause);
 void settings_screen_close();
-void settings_screen_key(KeyCode code);
+// `mods` tells a capital letter while the name is typed.
+void settings_screen_key(KeyCode code, int mods = 0);
 void settings_screen_press(Vec2 pos);
 void settings_screen_draw();
 
@@ -85,6 +87,8 @@ void scores_screen_close();
 void scores_screen_key(KeyCode code);
 void scores_screen_press(Vec2 pos);
 void scores_screen_draw();
+// The game-over screen's line about sending the run to the board.
+void scores_show_online_line();
 // The lobby's daily line: the date, and today's best daily score.
 void scores_show_daily_line();
 // The game-over screen's line under the score: a new best, the run's place

@@ -21,6 +21,7 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/menus.h"
+#include "presentation/online.h"
 #include "presentation/save.h"
 #include "presentation/scores.h"
 #include "presentation/sounds.h"
@@ -137,7 +138,10 @@ void keep(RunEnd how) {
         }
         return;
     }
-    if (how == RunEnd::died) run_place = scores_run_ended(replay_record_header(), bytes);
+    if (how == RunEnd::died) {
+        run_place = scores_run_ended(replay_record_header(), bytes);
+        online_run_ended(replay_record_header(), bytes);
+    }
     save_write_file(REPLAY_LAST_FILE, bytes.data(), uint32_t(bytes.size()));
     const RunTally& tally = replay_record_header().tally;
     if (tally.score > best_before_run &&

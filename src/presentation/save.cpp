@@ -160,6 +160,26 @@ bool save_write_file(const char* name, const void* data, uint32_t size) {
     return true;
 }
 
+void save_list_folder(const char* folder, uint32_t limit, void (*fn)(const char* name, void* user),
+                      void* user) {
+    if (!save_dir_file(folder)) return;
+    char dir[PATH_BUFFER_SIZE];
+    format_into(dir, sizeof dir, "%s", path_buffer);
+    DIR* d = opendir(dir);
+    if (!d) return;
+    uint32_t listed = 0;
+    while (const dirent* e = readdir(d)) {
+        if (listed >= limit) break;
+        char path[PATH_BUFFER_SIZE];
+        format_into(path, sizeof path, "%s/%s", dir, e->d_name);
+        struct stat st;
+        if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        fn(e->d_name, user);
+        listed++;
+    }
+    closedir(d);
+}
+
 bool save_remove_file(const char* name) {
     if (!save_dir_file(name)) return false;
     if (unlink(path_buffer) != 0 && errno != ENOENT) {
@@ -226,7 +246,25 @@ int32_t save_load_settings(SavedSettings* s) {
         if (engine_msaa_valid(samples)) s->msaa_samples = samples, taken++;
     }
     flag(4, &s->show_fps);
+    if (size > 5 && b[5] <= uint8_t(OnlineScores::all)) s->online = OnlineScores(b[5]), taken++;
+    if (size > 6 && b[6] <= PLAYER_NAME_MAX && uint32_t(size) >= 7u + b[6]) {
+        char name[PLAYER_NAME_MAX + 1] = "";
+        memcpy(name, b + 7, b[6]);
+        name[b[6]] = '\0';
+        if (b[6] == 0 || player_name_valid(name)) {
+            memcpy(s->player_name, name, sizeof name);
+            taken++;
+        }
+    }
     return taken;
+}
+
+bool player_name_valid(const char* name) {
+    const size_t n = strnlen(name, PLAYER_NAME_MAX + 1);
+    if (n == 0 || n > PLAYER_NAME_MAX || name[0] == ' ' || name[n - 1] == ' ') return false;
+    for (size_t i = 0; i < n; i++)
+        if (name[i] < 0x20 || name[i] > 0x7e) return false;
+    return true;
 }
 
 bool save_write_skin() {
@@ -246,7 +284,7 @@ void save_best_score_if_raised() {
 }
 
 bool save_write_settings(const SavedSettings& s) {
-    const uint8_t bytes[SETTINGS_FILE_SIZE] = {
+    uint8_t bytes[SETTINGS_FILE_SIZE] = {
         uint8_t(s.muted),
         uint8_t(std::clamp(s.sound_volume, int32_t(0), SOUND_VOLUME_MAX)),
         uint8_t(s.fullscreen),
@@ -254,7 +292,13 @@ bool save_write_settings(const SavedSettings& s) {
                 : s.msaa_samples == 0       ? SETTINGS_MSAA_OFF
                                             : s.msaa_samples),
         uint8_t(s.show_fps),
+        uint8_t(s.online),
     };
+    if (player_name_valid(s.player_name)) {
+        const size_t n = strlen(s.player_name);
+        bytes[6] = uint8_t(n);
+        memcpy(bytes + 7, s.player_name, n);
+    }
     return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
 }
 

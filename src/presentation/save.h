@@ -37,16 +37,26 @@ void save_drop_locked_model();
 
 // "settings", one byte a field: 0 sound on or 1 muted; the sound volume,
 // 0 to 100; 0 windowed or 1 fullscreen; anti-aliasing: 0 automatic, 1 off,
-// or 2, 4, 8 samples; 0 or 1 the frame-rate display. Earlier versions wrote
-// the first byte alone.
+// or 2, 4, 8 samples; 0 or 1 the frame-rate display; online scores (0 off,
+// 1 daily runs, 2 every run); then the player's name on the board: its
+// length (0 to 16) and 16 bytes of printable ASCII, NUL-padded. Earlier
+// versions wrote the first byte alone, or the first five.
+constexpr uint32_t PLAYER_NAME_MAX = 16;
+enum class OnlineScores : uint8_t { off = 0, daily = 1, all = 2 };
 struct SavedSettings {
     bool muted;
     int32_t sound_volume;  // 0..SOUND_VOLUME_MAX
     bool fullscreen;
     int32_t msaa_samples;  // MSAA_AUTO, 0, 2, 4 or 8
     bool show_fps;
+    OnlineScores online = OnlineScores::off;
+    char player_name[PLAYER_NAME_MAX + 1] = "";  // empty until chosen
 };
-constexpr uint32_t SETTINGS_FILE_SIZE = 5;
+constexpr uint32_t SETTINGS_FILE_SIZE = 7 + PLAYER_NAME_MAX;
+
+// Whether `name` can stand on the board: 1 to PLAYER_NAME_MAX characters
+// of printable ASCII, no space at either end.
+bool player_name_valid(const char* name);
 
 // Reads "settings" over *s: each field the file holds a valid value for is
 // taken; a field it lacks (a shorter file, as earlier versions wrote) or
@@ -71,6 +81,12 @@ bool save_write_file(const char* name, const void* data, uint32_t size);
 // Removes `name` ("file" or "folder/file") from the save directory; a file
 // that is not there is already gone. False, said once, when it cannot be.
 bool save_remove_file(const char* name);
+
+// Calls fn with the name of each regular file in the save directory's
+// folder `folder` (none when it does not exist or saving is off), at most
+// `limit` of them, in no order.
+void save_list_folder(const char* folder, uint32_t limit, void (*fn)(const char* name, void* user),
+                      void* user);
 
 // Forgets the version read this run, as at program start (for tests).
 void save_reset_for_tests();

@@ -8,6 +8,7 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/menus.h"
+#include "presentation/online.h"
 #include "presentation/scores.h"
 #include "presentation/sounds.h"
 #include "render/label.h"
@@ -163,4 +164,10 @@ void scores_show_game_over_line(uint64_t score, uint64_t best_before, uint32_t p
     else
         format_into(text, sizeof text, "Best %s", best);
     set_text(assets.game_over_layout, "#best", text);
+}
+
+void scores_show_online_line() {
+    Label* l = layout_find_label(assets.game_over_layout, "#online");
+    const char* text = online_last_run_status();
+    if (l && strcmp(l->text, text) != 0) label_set_text(l, text);
 }

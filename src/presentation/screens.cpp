@@ -232,7 +232,7 @@ void screens_key_down(KeyCode code, int mods) {
     }
     menus_sync();
     if (menus.settings_open) {
-        settings_screen_key(code);
+        settings_screen_key(code, mods);
         return;
     }
     if (menus.scores_open) {

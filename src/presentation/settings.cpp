@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 #include "engine/engine.h"
+#include "presentation/online.h"
 
 SavedSettings settings;
 
@@ -21,7 +22,7 @@ void save() { save_write_settings(settings); }
 
 void settings_load() {
     settings = {false, engine.sound_volume, false, engine.msaa_samples,
-                engine.fps_enabled_in_release};
+                engine.fps_enabled_in_release, OnlineScores::off, ""};
     save_load_settings(&settings);
     engine.sound_volume = settings.sound_volume;
     engine.msaa_samples = settings.msaa_samples;
@@ -67,4 +68,16 @@ bool settings_msaa_waits_for_restart() { return settings.msaa_samples != msaa_at
 void settings_toggle_fps() {
     settings.show_fps = engine.fps_enabled_in_release = !settings.show_fps;
     save();
+}
+
+void settings_cycle_online(int32_t direction) {
+    const int32_t n = int32_t(OnlineScores::all) + 1;
+    settings.online = OnlineScores((int32_t(settings.online) + (direction < 0 ? n - 1 : 1)) % n);
+    if (settings.online != OnlineScores::off && !player_name_valid(settings.player_name))
+        online_default_name(settings.player_name, sizeof settings.player_name);
+    save();
+}
+
+void save_write_settings_if_valid() {
+    if (settings.player_name[0] == '\0' || player_name_valid(settings.player_name)) save();
 }

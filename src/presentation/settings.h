@@ -35,3 +35,10 @@ void settings_cycle_msaa(int32_t direction);
 bool settings_msaa_waits_for_restart();
 
 void settings_toggle_fps();
+
+// Online scores: off, daily runs, every run (`direction` +1 the next, -1
+// the one before). A player turning them on without a name gets one.
+void settings_cycle_online(int32_t direction);
+// Saves the settings when the name is empty or one the board takes; a
+// name being typed that is not valid yet (a space at its end) waits.
+void save_write_settings_if_valid();
