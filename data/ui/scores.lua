@@ -1,16 +1,23 @@
 -- Scores: the player's ten best runs, one row each: its place and score on
 -- the left, the level reached, the kills, the day it was played and whether
--- it was a daily run on the right; then the back button. The game writes
--- the rows into "#score1" .. "#score10" and "#info1" .. "#info10" and a
--- note into "#note", and draws the ring around the row chosen with Up and
--- Down; Enter or a press on a row plays its replay.
+-- it was a daily run on the right; then the back button. The tab at the top
+-- right (Left and Right too) shows today's daily board instead. The game
+-- writes the rows into "#score1" .. "#score10" and "#info1" .. "#info10",
+-- the title into "#title", the tab's word into "#tab" and a note into
+-- "#note", and draws the ring around the row chosen with Up and Down;
+-- Enter or a press on a row plays its replay.
 local FONT = "PoetsenOne-Regular.ttf"
 
 set_origin(0.5, 0.5)
 add_fade(0, 0, 0, 150)
 add_sprite9(0, -10, "s9_rect.png", 510, 790, 28, 38, 70, 245)
 add_sprite9(0, -10, "s9_stroke.png", 510, 790, 255, 255, 255, 50)
-add_label(0, -356, FONT, 48, "SCORES", 255, 255, 255, 255)
+add_label(-60, -356, FONT, 40, "#title", 255, 255, 255, 255)
+set_label_outline(20, 30, 45, 255, 2)
+add_sprite9(170, -356, "s9_button.png", 130, 52, 150, 110, 230, 255)
+add_label(170, -356, FONT, 22, "#tab", 255, 255, 255, 255)
+add_placeholder2(170, -356, "tab_button", 130, 52)
+set_label_outline(0, 0, 0, 0, 0)
 
 local ROW_W, ROW_H, TOP, STEP = 480, 50, -282, 56
 for i = 1, 10 do

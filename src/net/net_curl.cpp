@@ -125,8 +125,7 @@ void run() {
             std::unique_lock<std::mutex> hold(net.lock);
             bool queued = false;
             for (const Slot& s : net.slots) queued = queued || s.queued;
-            if (!queued && !net.stopping)
-                net.wake.wait_for(hold, std::chrono::milliseconds(200));
+            if (!queued && !net.stopping) net.wake.wait_for(hold, std::chrono::milliseconds(200));
         }
     }
     // Given up: every transfer under way ends here.

@@ -32,10 +32,11 @@ EM_JS(void, net_web_fetch,
               options.headers["Content-Type"] = "application/octet-stream";
               options.body = HEAPU8.slice(body, body + size);
           }
-          var controller = typeof AbortController !== "undefined" ? new AbortController() : null;
+          var controller = typeof AbortController != = "undefined" ? new AbortController() : null;
           if (controller) {
               options.signal = controller.signal;
-              setTimeout(function() { controller.abort(); }, timeout_ms);
+              setTimeout(
+                  function() { controller.abort(); }, timeout_ms);
           }
           var fail = function() { _net_web_done(slot, 0, 0, 0); };
           fetch(UTF8ToString(url), options)

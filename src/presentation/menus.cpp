@@ -100,12 +100,12 @@ void show_values() {
     set_value("#fullscreen", engine.fullscreen ? "On" : "Off");
     set_value("#msaa", msaa_text(settings.msaa_samples));
     set_value("#fps", settings.show_fps ? "Shown" : "Hidden");
-    set_value("#online", !online_board_set()                          ? "No board"
+    set_value("#online", !online_board_set()                      ? "No board"
                          : settings.online == OnlineScores::daily ? "Daily runs"
                          : settings.online == OnlineScores::all   ? "Every run"
                                                                   : "Off");
-    const bool typing = SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count)) ==
-                        SettingsRow::name;
+    const bool typing =
+        SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count)) == SettingsRow::name;
     char name[PLAYER_NAME_MAX + 2];
     format_into(name, sizeof name, "%s%s", settings.player_name, typing ? "_" : "");
     set_value("#name", settings.player_name[0] || typing ? name : "None yet");
@@ -126,8 +126,7 @@ void show_values() {
 // The character a key types into the name, or 0.
 char typed_char(KeyCode code, int mods) {
     const bool shift = (mods & 1) != 0;  // the window library's shift bit
-    if (code >= KEY_A && code < KEY_A + 26)
-        return char((shift ? 'A' : 'a') + (code - KEY_A));
+    if (code >= KEY_A && code < KEY_A + 26) return char((shift ? 'A' : 'a') + (code - KEY_A));
     if (code >= KEY_0 && code <= KEY_0 + 9) return char('0' + (code - KEY_0));
     if (code == KEY_MINUS) return shift ? '_' : '-';
     if (code == KEY_SPACE) return ' ';
@@ -253,9 +252,9 @@ uint8_t game_over_button_count() { return replays_last_available() && !replays_w
 
 void menu_draw_lobby_ring() {
     const uint8_t focus = menus.lobby_focus % lobby_button_count();
-    menu_draw_ring(focus == uint8_t(LobbyButton::watch) ? assets.lobby_watch_layout
-                                                        : assets.lobby_layout,
-                   MENU_RING_ON_FIELD, LOBBY_BUTTONS[focus]);
+    menu_draw_ring(
+        focus == uint8_t(LobbyButton::watch) ? assets.lobby_watch_layout : assets.lobby_layout,
+        MENU_RING_ON_FIELD, LOBBY_BUTTONS[focus]);
 }
 
 void menu_draw_game_over_ring() {

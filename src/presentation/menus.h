@@ -25,7 +25,17 @@ constexpr const char* LOBBY_BUTTONS[] = {"play_button",   "daily_button",    "sk
 constexpr const char* GAME_OVER_BUTTONS[] = {"continue_button", "watch_button"};
 constexpr const char* PAUSE_BUTTONS[] = {"resume_button", "restart_button", "settings_button",
                                          "lobby_button"};
-enum class SettingsRow : uint8_t { volume, sound, fullscreen, msaa, fps, online, name, back, count };
+enum class SettingsRow : uint8_t {
+    volume,
+    sound,
+    fullscreen,
+    msaa,
+    fps,
+    online,
+    name,
+    back,
+    count
+};
 constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row",  "fullscreen_row",
                                          "msaa_row",   "fps_row",    "online_row",
                                          "name_row",   "back_button"};
@@ -39,6 +49,7 @@ struct MenuState {
     uint8_t settings_focus;   // a SettingsRow
     bool settings_open;
     bool scores_open;
+    bool scores_today;            // the day's board rather than the player's own runs
     uint8_t scores_focus;         // a row of the table, or the table's count for BACK
     bool settings_from_pause;     // back leads to the pause menu, else to the lobby
     bool lobby_seen, pause_seen,  // the screen showed at the last look: its ring starts

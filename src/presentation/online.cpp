@@ -16,6 +16,8 @@
 #include "engine/say.h"
 #include "game/daily.h"
 #include "net/net.h"
+#include "presentation/menus.h"
+#include "presentation/replays.h"
 #include "presentation/save.h"
 #include "presentation/scores.h"
 #include "presentation/settings.h"
@@ -38,12 +40,13 @@ struct Online {
     uint32_t sending_id;
     double retry_at;
     double backoff;
-    bool held;  // the name is taken or the key refused: waits for a new name
+    bool held;         // the name is taken or the key refused: waits for a new name
     uint32_t last_id;  // the outbox id of the last run queued, 0 for none
     char last_status[128];
     char outbox_status[128];
     char key[KEY_TEXT + 1];
-    int32_t top_slot = -1, around_slot = -1;
+    int32_t top_slot = -1, around_slot = -1, replay_slot = -1;
+    char replay_who[48];
     OnlineBoard today;
     double now;
 };
@@ -151,14 +154,16 @@ void status_of(uint32_t id, const char* text) {
 void describe_rank(const Json& j, char* out, uint16_t size) {
     int64_t rank = 0;
     std::string board;
-    if (auto it = j.find("rank"); it != j.end() && it->is_number_integer()) rank = it->get<int64_t>();
+    if (auto it = j.find("rank"); it != j.end() && it->is_number_integer())
+        rank = it->get<int64_t>();
     if (auto it = j.find("board"); it != j.end() && it->is_string()) board = it->get<std::string>();
     char where[64] = "the board";
     uint32_t day = 0;
     if (board == "all-time")
         format_into(where, sizeof where, "the all-time board");
     else if (board.rfind("daily/", 0) == 0 && daily_date_parse(board.c_str() + 6, &day))
-        format_into(where, sizeof where, "%s", day == scores_today() ? "today's board" : "its day's board");
+        format_into(where, sizeof where, "%s",
+                    day == scores_today() ? "today's board" : "its day's board");
     if (rank > 0)
         format_into(out, size, "Rank %" PRId64 " on %s", rank, where);
     else
@@ -168,7 +173,8 @@ void describe_rank(const Json& j, char* out, uint16_t size) {
 std::string error_of(const NetResponse& r) {
     const Json j = Json::parse(r.body.begin(), r.body.end(), nullptr, false);
     if (!j.is_discarded() && j.is_object())
-        if (auto it = j.find("error"); it != j.end() && it->is_string()) return it->get<std::string>();
+        if (auto it = j.find("error"); it != j.end() && it->is_string())
+            return it->get<std::string>();
     char text[64];
     format_into(text, sizeof text, "status %d", int(r.status));
     return text;
@@ -179,10 +185,13 @@ void send_answered(const NetResponse& r, bool failed) {
     char text[160];
     if (failed || r.status == 429 || r.status >= 500) {
         // Not this run's fault: it waits and goes again later.
-        on.backoff = on.backoff <= 0 ? ONLINE_RETRY_FIRST : std::min(on.backoff * 2, ONLINE_RETRY_MAX);
+        on.backoff =
+            on.backoff <= 0 ? ONLINE_RETRY_FIRST : std::min(on.backoff * 2, ONLINE_RETRY_MAX);
         on.retry_at = on.now + on.backoff;
         format_into(text, sizeof text, "Waiting to send: %s",
-                    failed ? "no answer from the board" : r.status == 429 ? "the board is busy" : "the board is busy");
+                    failed            ? "no answer from the board"
+                    : r.status == 429 ? "the board is busy"
+                                      : "the board is busy");
         status_of(id, text);
         set_outbox_status();
         return;
@@ -204,7 +213,8 @@ void send_answered(const NetResponse& r, bool failed) {
         // Refused for good (not a run the board can take): dropped.
         char why[100];
         printable_copy(error_of(r), why, sizeof why);
-        format_into(text, sizeof text, r.status == 409 ? "Already on the board" : "Refused: %s", why);
+        format_into(text, sizeof text, r.status == 409 ? "Already on the board" : "Refused: %s",
+                    why);
         if (r.status != 409) say("online: the board refused a run: %s\n", why);
         status_of(id, text);
         drop_first();
@@ -318,6 +328,17 @@ void take_fetches() {
         }
     }
     t.loading = on.top_slot >= 0 || on.around_slot >= 0;
+    if (on.replay_slot >= 0 && net_take(on.replay_slot, &r)) {
+        on.replay_slot = -1;
+        if (r.status == 200 && !r.body.empty() && r.body.size() <= REPLAY_MAX_BYTES) {
+            if (replays_watch_bytes(r.body.data(), uint32_t(r.body.size()), on.replay_who))
+                menus.scores_open = false;
+        } else {
+            char why[96];
+            printable_copy(r.status ? error_of(r) : std::string(r.error), why, sizeof why);
+            format_into(t.message, sizeof t.message, "That run cannot be watched: %s", why);
+        }
+    }
 }
 
 }  // namespace
@@ -409,7 +430,8 @@ void online_fetch_today() {
     if (player_name_valid(settings.player_name)) {
         char escaped[3 * PLAYER_NAME_MAX + 1];
         net_query_escape(settings.player_name, escaped, sizeof escaped);
-        format_into(url, sizeof url, "%s/v1/boards/daily/%s?limit=3&around=%s", base, date, escaped);
+        format_into(url, sizeof url, "%s/v1/boards/daily/%s?limit=3&around=%s", base, date,
+                    escaped);
         fetch(&on.around_slot, url);
     }
     t.loading = true;
@@ -417,6 +439,19 @@ void online_fetch_today() {
 }
 
 const OnlineBoard& online_today() { return on.today; }
+
+bool online_watch_run(int64_t id, const char* who) {
+    char base[128];
+    if (id <= 0 || on.replay_slot >= 0 || !base_url(base, sizeof base)) return false;
+    char url[NET_URL_SIZE];
+    format_into(url, sizeof url, "%s/v1/runs/%" PRId64 "/replay", base, id);
+    format_into(on.replay_who, sizeof on.replay_who, "run of %s", who);
+    if (!fetch(&on.replay_slot, url)) return false;
+    format_into(on.today.message, sizeof on.today.message, "Fetching the run...");
+    return true;
+}
+
+bool online_watch_pending() { return on.replay_slot >= 0; }
 
 void online_default_name(char* out, uint32_t size) {
     uint16_t n = 0;

@@ -59,6 +59,11 @@ struct OnlineBoard {
 void online_fetch_today();
 const OnlineBoard& online_today();
 
+// Fetches run `id`'s replay from the board and plays it once it is in
+// (named `who` on its tag); false when it cannot be asked for now.
+bool online_watch_run(int64_t id, const char* who);
+bool online_watch_pending();
+
 // A name for a player who has not chosen one: "Tank" and four digits.
 void online_default_name(char* out, uint32_t size);
 

@@ -46,8 +46,8 @@ const char* ordinal_suffix(uint32_t n) {
     }
 }
 
-// The rows' texts, from the table as it stands.
-void show_rows() {
+// The rows' texts, from the player's table as it stands.
+void show_own_rows() {
     const Layout* l = assets.scores_layout;
     const ScoreTable& t = scores_table();
     for (uint32_t i = 0; i < SCORES_KEPT; i++) {
@@ -71,13 +71,88 @@ void show_rows() {
         format_into(name, sizeof name, "#info%u", unsigned(i + 1));
         set_text(l, name, text);
     }
-    set_text(
-        l, "#note",
-        t.count == 0 ? "No runs yet: your ten best will be kept here" : "Choose a run to watch it");
+    const char* waiting = online_outbox_status();
+    set_text(l, "#note",
+             t.count == 0 ? "No runs yet: your ten best will be kept here"
+             : waiting[0] ? waiting
+                          : "Choose a run to watch it");
+}
+
+// Today's daily board, as far as it has been read.
+void show_today_rows() {
+    const Layout* l = assets.scores_layout;
+    const OnlineBoard& b = online_today();
+    for (uint32_t i = 0; i < SCORES_KEPT; i++) {
+        char name[16], text[96] = "", score[32];
+        const bool row = b.loaded && i < b.count;
+        if (row)
+            format_into(text, sizeof text, "%lld.  %s", (long long)b.rows[i].rank, b.rows[i].name);
+        format_into(name, sizeof name, "#score%u", unsigned(i + 1));
+        set_text(l, name, text);
+        text[0] = '\0';
+        if (row) {
+            grouped(b.rows[i].score, score, sizeof score);
+            format_into(text, sizeof text, "%s   Level %u  %u kills", score,
+                        unsigned(b.rows[i].level), unsigned(b.rows[i].kills));
+        }
+        format_into(name, sizeof name, "#info%u", unsigned(i + 1));
+        set_text(l, name, text);
+    }
+    char note[160];
+    if (b.message[0])
+        format_into(note, sizeof note, "%s", b.message);
+    else if (b.my_rank > 0) {
+        char score[32];
+        grouped(b.my_score, score, sizeof score);
+        format_into(note, sizeof note, "You: rank %lld today with %s", (long long)b.my_rank, score);
+    } else if (b.loaded && b.count == 0)
+        format_into(note, sizeof note, "No daily runs on the board yet today");
+    else
+        format_into(note, sizeof note, "You have no daily run on the board today");
+    set_text(l, "#note", note);
+}
+
+void show_rows() {
+    const Layout* l = assets.scores_layout;
+    if (menus.scores_today) {
+        char title[32] = "TODAY";
+        char date[DAILY_DATE_SIZE];
+        if (const uint32_t d = scores_today()) {
+            daily_date_text(d, date);
+            format_into(title, sizeof title, "%s", date);
+        }
+        set_text(l, "#title", title);
+        set_text(l, "#tab", "MINE");
+        show_today_rows();
+    } else {
+        set_text(l, "#title", "SCORES");
+        set_text(l, "#tab", "TODAY");
+        show_own_rows();
+    }
+}
+
+uint32_t row_count() {
+    if (!menus.scores_today) return scores_table().count;
+    const OnlineBoard& b = online_today();
+    return b.loaded ? b.count : 0;
+}
+
+void switch_tab() {
+    menus.scores_today = !menus.scores_today;
+    menus.scores_focus = 0;
+    if (menus.scores_today) online_fetch_today();
+    sounds_ui(SOUND_BUTTON_PRESS);
+    show_rows();
 }
 
 void watch_row(uint32_t row) {
     sounds_ui(SOUND_BUTTON_PRESS);
+    if (menus.scores_today) {
+        const OnlineBoard& b = online_today();
+        if (row < b.count) online_watch_run(b.rows[row].id, b.rows[row].name);
+        show_rows();
+        return;
+    }
     if (scores_watch(row)) menus.scores_open = false;
 }
 
@@ -85,6 +160,7 @@ void watch_row(uint32_t row) {
 
 void scores_screen_open() {
     menus.scores_open = true;
+    menus.scores_today = false;
     menus.scores_focus = 0;
     show_rows();
     sounds_ui(SOUND_BUTTON_PRESS);
@@ -96,8 +172,12 @@ void scores_screen_close() {
 }
 
 void scores_screen_key(KeyCode code) {
-    const uint32_t rows = scores_table().count;
+    const uint32_t rows = row_count();
     uint8_t& focus = menus.scores_focus;
+    if (code == KEY_LEFT || code == KEY_A || code == KEY_RIGHT || code == KEY_D) {
+        switch_tab();
+        return;
+    }
     if (menu_focus_key(code, &focus, uint8_t(rows + 1), false)) return;
     if (code == KEY_ESCAPE || (code == KEY_ENTER && focus % (rows + 1) == rows)) {
         scores_screen_close();
@@ -112,7 +192,11 @@ void scores_screen_press(Vec2 pos) {
         scores_screen_close();
         return;
     }
-    const uint32_t rows = scores_table().count;
+    if (layout_hit(l, "tab_button", pos)) {
+        switch_tab();
+        return;
+    }
+    const uint32_t rows = row_count();
     for (uint32_t i = 0; i < rows; i++) {
         char name[16];
         format_into(name, sizeof name, "row_%u", unsigned(i + 1));
@@ -125,8 +209,13 @@ void scores_screen_press(Vec2 pos) {
 
 void scores_screen_draw() {
     const Layout* l = assets.scores_layout;
+    // The day's board fills in as its answers arrive.
+    static bool was_loading;
+    const bool loading = online_today().loading || online_watch_pending();
+    if (menus.scores_today && (loading || was_loading)) show_rows();
+    was_loading = loading;
     layout_draw(l);
-    const uint32_t rows = scores_table().count;
+    const uint32_t rows = row_count();
     const uint32_t focus = menus.scores_focus % (rows + 1);
     char name[16] = "back_button";
     if (focus < rows) format_into(name, sizeof name, "row_%u", unsigned(focus + 1));

@@ -21,8 +21,13 @@ void save() { save_write_settings(settings); }
 }  // namespace
 
 void settings_load() {
-    settings = {false, engine.sound_volume, false, engine.msaa_samples,
-                engine.fps_enabled_in_release, OnlineScores::off, ""};
+    settings = {false,
+                engine.sound_volume,
+                false,
+                engine.msaa_samples,
+                engine.fps_enabled_in_release,
+                OnlineScores::off,
+                ""};
     save_load_settings(&settings);
     engine.sound_volume = settings.sound_volume;
     engine.msaa_samples = settings.msaa_samples;

@@ -121,12 +121,19 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     EXPECT_TRUE(engine.fps_enabled_in_release);
     frames(40);  // the frame-rate label has had a second to show
     shot("menus_settings");
+    // Online scores need a board, which the shipped config.txt does not name.
+    harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#online"), "No board");
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_EQ(settings.online, OnlineScores::off);
     // Enter on BACK returns to the lobby; Enter there still plays.
+    harness_press_key(GLFW_KEY_DOWN);
     harness_press_key(GLFW_KEY_DOWN);
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_FALSE(menus.settings_open);
     EXPECT_TRUE(game.in_lobby);
-    EXPECT_EQ(saved_file("settings"), std::string("\x01\x5a\x00\x08\x01", 5));
+    EXPECT_EQ(saved_file("settings"),
+              std::string("\x01\x5a\x00\x08\x01\x00", 6) + std::string(17, '\0'));
 
     // The next start reads them back over config.txt's values.
     harness_stop();
