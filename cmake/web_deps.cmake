@@ -45,7 +45,7 @@ set(JSON_LINK_DIR ${CMAKE_BINARY_DIR}/json_include)
 file(MAKE_DIRECTORY ${JSON_LINK_DIR})
 file(CREATE_LINK /usr/include/nlohmann ${JSON_LINK_DIR}/nlohmann SYMBOLIC)
 add_library(dep_json INTERFACE)
-target_compile_options(dep_json INTERFACE -isystem ${JSON_LINK_DIR})
+target_compile_options(dep_json INTERFACE "SHELL:-isystem ${JSON_LINK_DIR}")
 
 # Requests go through the page's Fetch API.
 add_library(dep_http INTERFACE)

@@ -13,6 +13,7 @@
 #include "engine/config.h"
 #include "presentation/save.h"
 #include "game/replay.h"
+#include "presentation/scores.h"
 #include "game/skins.h"
 #include "game/state.h"
 #include "game/tunables.h"
@@ -150,7 +151,7 @@ void fuzz_save(const uint8_t* data, size_t size) {
     char old_cwd[1024];
     require(getcwd(old_cwd, sizeof old_cwd) != nullptr, "cannot read the working directory");
     require(chdir(scratch_dir()) == 0, "cannot enter the scratch directory");
-    for (const char* name : {"migration_id", "skin", "best_score"}) {
+    for (const char* name : {"migration_id", "skin", "best_score", "settings"}) {
         const uint8_t* part = nullptr;
         size_t part_size = 0;
         if (take_part(&data, &size, &part, &part_size))
@@ -158,6 +159,11 @@ void fuzz_save(const uint8_t* data, size_t size) {
         else
             remove(name);
     }
+    // The table of scores is longer than a byte can count: it takes the rest.
+    if (size > 0)
+        write_file("scores", data, size);
+    else
+        remove("scores");
     memset(&game, 0, sizeof game);
     game.skin_model = 0;
     game.skin_color = 5;
@@ -169,6 +175,16 @@ void fuzz_save(const uint8_t* data, size_t size) {
     require(game.skin_model < SKIN_MODEL_COUNT, "skin model out of range");
     require(game.best_score >= SKIN_UNLOCK_SCORES[game.skin_model], "a locked model in use");
     require(game.skin_color < SKIN_COLOR_COUNT, "skin colour out of range");
+    scores_reset_for_tests();
+    scores_load();
+    const ScoreTable& t = scores_table();
+    require(t.count <= SCORES_KEPT, "too many rows of scores");
+    for (uint32_t i = 1; i < t.count; i++)
+        require(t.rows[i].score <= t.rows[i - 1].score, "scores out of order");
+    SavedSettings s;
+    save_load_settings(&s);
+    require(s.online <= OnlineScores::all, "online scores out of range");
+    require(s.player_name[0] == '\0' || player_name_valid(s.player_name), "a name the board refuses");
     require(chdir(old_cwd) == 0, "cannot return to the working directory");
 }
 

@@ -24,9 +24,10 @@ void fuzz_font(const uint8_t* data, size_t size);
 // A sound file, decoded as the audio module would (no device needed).
 void fuzz_wav(const uint8_t* data, size_t size);
 
-// The saved files: the input is cut into "migration_id", "skin" and
-// "best_score" (a byte of each length, then the contents), written into the
-// current directory and read back as at start-up.
+// The saved files: the input is cut into "migration_id", "skin",
+// "best_score" and "settings" (a byte of each length, then the contents),
+// and "scores" (the rest), written into the current directory and read
+// back as at start-up.
 void fuzz_save(const uint8_t* data, size_t size);
 
 // A replay file: read as a hostile file, and when it reads, played through
