@@ -13,14 +13,15 @@ target_link_options(torvane PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web_page.js
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web_page.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/net/net_web.js"
   --preload-file ${CMAKE_SOURCE_DIR}/data@/torvane
   "-sEXPORTED_FUNCTIONS=['_main','_web_game_status','_web_frame_count','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS']")
 # The data package is rebuilt when any file of data/ changes.
 file(GLOB_RECURSE TORVANE_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS ${TORVANE_DATA_FILES}
-             ${CMAKE_SOURCE_DIR}/src/platform/web_page.js)
+             ${CMAKE_SOURCE_DIR}/src/platform/web_page.js ${CMAKE_SOURCE_DIR}/src/net/net_web.js)
 
 # The page, its manifest and service worker, and the icon.
 file(GLOB TORVANE_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)

@@ -18,39 +18,11 @@ Slot slots[NET_SLOTS];
 
 }  // namespace
 
-// The page's fetch: the answer's bytes (malloc'd by the page, freed here)
-// and its status, or a status of 0 and no bytes when there was no answer.
-EM_JS(void, net_web_fetch,
-      (int slot, int post, const char* url, const char* header, const uint8_t* body, int size,
-       int timeout_ms, int max_body),
-      {
-          var options = {method : post ? "POST" : "GET", headers : {}, cache : "no-store"};
-          var h = UTF8ToString(header);
-          var colon = h.indexOf(":");
-          if (colon > 0) options.headers[h.slice(0, colon).trim()] = h.slice(colon + 1).trim();
-          if (post) {
-              options.headers["Content-Type"] = "application/octet-stream";
-              options.body = HEAPU8.slice(body, body + size);
-          }
-          var controller = typeof AbortController != = "undefined" ? new AbortController() : null;
-          if (controller) {
-              options.signal = controller.signal;
-              setTimeout(
-                  function() { controller.abort(); }, timeout_ms);
-          }
-          var fail = function() { _net_web_done(slot, 0, 0, 0); };
-          fetch(UTF8ToString(url), options)
-              .then(function(response) {
-                  return response.arrayBuffer().then(function(buffer) {
-                      var bytes = new Uint8Array(buffer);
-                      if (bytes.length > max_body) return fail();
-                      var at = _malloc(bytes.length || 1);
-                      HEAPU8.set(bytes, at);
-                      _net_web_done(slot, response.status, at, bytes.length);
-                  });
-              })
-              .catch(fail);
-      });
+// The page's fetch (net_web.js): net_web_done gets the answer's bytes
+// (malloc'd by the page, freed here) and its status, or a status of 0 and
+// no bytes when there was no answer.
+extern "C" void net_web_fetch(int slot, int post, const char* url, const char* header,
+                              const uint8_t* body, int size, int timeout_ms, int max_body);
 
 extern "C" EMSCRIPTEN_KEEPALIVE void net_web_done(int slot, int status, uint8_t* bytes, int size) {
     if (slot < 0 || slot >= NET_SLOTS || slots[slot].state != NetState::running) {
