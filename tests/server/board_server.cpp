@@ -44,6 +44,7 @@ bool board_server_start(BoardServer* server, const std::vector<std::string>& arg
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const size_t before = board_server_log(*server).size();
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -56,18 +57,16 @@ bool board_server_start(BoardServer* server, const std::vector<std::string>& arg
         _exit(127);
     }
     server->pid = pid;
-    // Up to half a minute for the startup line (a slow, busy machine).
+    // Up to half a minute for the startup line (a slow, busy machine). A
+    // server started again appends to the same log: its own line comes
+    // after what was there before.
     const std::string mark = "listening on http://127.0.0.1:";
     for (int i = 0; i < 3000; i++) {
         const std::string log = board_server_log(*server);
-        // The last startup line: a restarted server appends to the same log.
-        const size_t at = log.rfind(mark);
+        const size_t at = log.find(mark, before);
         if (at != std::string::npos && log.find('\n', at) != std::string::npos) {
-            const size_t seen = log.rfind("torvane-board: stopped");
-            if (seen == std::string::npos || seen < at) {
-                server->port = atoi(log.c_str() + at + mark.size());
-                if (server->port > 0) return true;
-            }
+            server->port = atoi(log.c_str() + at + mark.size());
+            if (server->port > 0) return true;
         }
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
