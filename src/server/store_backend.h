@@ -82,7 +82,8 @@ struct StoreImpl {
     sqlite3_stmt* statements[STORE_STATEMENT_COUNT] = {};
     // PostgreSQL
     PGconn* conn = nullptr;
-    bool prepared = false;  // on this connection (a reset connection prepares again)
+    bool prepared = false;     // on this connection (a reset connection prepares again)
+    bool transaction = false;  // BEGIN said and not yet COMMIT or ROLLBACK
 };
 
 // Says what is wrong in store->error, as one line naming the store, with

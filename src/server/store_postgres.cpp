@@ -27,11 +27,6 @@ bool fail(Store* s, const char* what, const PGresult* result = nullptr) {
     return store_fail(s, what, detail);
 }
 
-bool in_transaction(Store* s) {
-    const PGTransactionStatusType t = PQtransactionStatus(s->impl->conn);
-    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
-}
-
 // Makes a lost connection again, outside a transaction only: the work of
 // one that was open is gone, and its COMMIT must fail rather than succeed
 // on a new connection.
@@ -85,13 +80,19 @@ bool postgres_open(Store* s, const char* conninfo) {
 }
 
 bool postgres_exec(Store* s, const char* script) {
+    StoreImpl* impl = s->impl;
     const bool begins = strncmp(script, "BEGIN", 5) == 0;
-    if (!connected(s, begins || !in_transaction(s))) return false;
-    PGresult* result = PQexec(s->impl->conn, script);
-    const ExecStatusType status = PQresultStatus(result);
-    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    if (!ok) fail(s, "the database refused", result);
-    PQclear(result);
+    const bool ends = strncmp(script, "COMMIT", 6) == 0 || strncmp(script, "ROLLBACK", 8) == 0;
+    const bool ok = connected(s, begins || !impl->transaction) && [&] {
+        PGresult* result = PQexec(impl->conn, script);
+        const ExecStatusType status = PQresultStatus(result);
+        const bool done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!done) fail(s, "the database refused", result);
+        PQclear(result);
+        return done;
+    }();
+    if (begins) impl->transaction = ok;
+    if (ends) impl->transaction = false;
     return ok;
 }
 
@@ -149,8 +150,7 @@ bool postgres_query(Store* s, StoreStatement statement, const StoreParam* params
     const int n = int(strlen(text.params));
     if (count < n || n > MAX_PARAMS)
         return store_fail(s, (std::string("too few values for ") + text.name).c_str());
-    const bool outside = !in_transaction(s);
-    if (!connected(s, outside)) return false;
+    if (!connected(s, !s->impl->transaction)) return false;
     if (!s->impl->prepared && !postgres_prepare_all(s)) return false;
 
     char numbers[MAX_PARAMS][8];

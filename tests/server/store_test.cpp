@@ -11,6 +11,7 @@
 #include <barrier>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,16 @@
 
 #include "server/pg_cluster.h"
 #include "server/store.h"
+
+// What a failed expectation shows of the store's answers.
+inline std::ostream& operator<<(std::ostream& out, StoreClaim c) {
+    const char* names[] = {"claimed", "matched", "taken", "failed"};
+    return out << names[int(c)];
+}
+inline std::ostream& operator<<(std::ostream& out, StoreAdd a) {
+    const char* names[] = {"added", "duplicate", "failed"};
+    return out << names[int(a)];
+}
 
 namespace {
 
@@ -34,7 +45,8 @@ bool raw_exec(const std::string& address, const char* sql) {
     }
     PGconn* conn = PQconnectdb(address.c_str());
     PGresult* result = PQexec(conn, sql);
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const bool ok =
+        PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
     PQclear(result);
     PQfinish(conn);
     return ok;
@@ -443,6 +455,30 @@ TEST_P(StoreTest, StoresOnOneDatabaseFromSeveralThreads) {
     EXPECT_EQ(added[0], RUNS);
     EXPECT_EQ(added[1], RUNS);
     EXPECT_EQ(raw_count(shared, "runs"), 2 * RUNS);
+}
+
+TEST(StorePostgresTest, ALostConnectionIsMadeAgain) {
+    PgCluster& cluster = pg_cluster_shared();
+    ASSERT_EQ(cluster.error, "");
+    std::string address;
+    ASSERT_TRUE(pg_cluster_new_database(&cluster, &address)) << cluster.error;
+    char error[256];
+    Store* s = store_open(address.c_str(), error, sizeof error);
+    ASSERT_NE(s, nullptr) << error;
+    int64_t id = 0;
+    ASSERT_EQ(store_claim_name(s, "ann", "k", &id), StoreClaim::claimed) << s->error;
+    // The server ends the connection (a restart, an administrator): the
+    // call that finds it gone may fail, the next one connects again and
+    // prepares its statements again.
+    ASSERT_TRUE(raw_exec(address,
+                         "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity"
+                         " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    std::vector<StoreRow> rows;
+    store_board_top(s, 0, 10, &rows);
+    int64_t again = 0;
+    EXPECT_EQ(store_claim_name(s, "ann", "k", &again), StoreClaim::matched) << s->error;
+    EXPECT_EQ(again, id);
+    store_close(s);
 }
 
 // Addresses refused with one line that names the trouble and never the
