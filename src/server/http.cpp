@@ -328,8 +328,9 @@ int http_serve(const HttpOptions& given) {
     const int threads = options.threads > 0 ? options.threads : 8;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     server.set_payload_max_length(BOARD_BODY_MAX);
-    server.set_keep_alive_max_count(20);
-    server.set_keep_alive_timeout(2);
+    // One request a connection: an idle connection kept open would hold one
+    // of the server's threads.
+    server.set_keep_alive_max_count(1);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     server.set_default_headers(

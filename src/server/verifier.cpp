@@ -319,7 +319,16 @@ VerifierOutcome verifier_run(const uint8_t* data, size_t size, VerifierResult* r
         *w = fresh;
         w->busy = true;
     };
-    // A worker lost earlier is replaced now.
+    // A worker lost earlier, or that died idle (its socket closed or
+    // readable with no question asked), is replaced now, before the replay
+    // is handed over.
+    if (w->pid > 0) {
+        pollfd idle{w->fd, POLLIN, 0};
+        if (poll(&idle, 1, 0) != 0) {
+            std::lock_guard<std::mutex> hold(pool.lock);
+            end_worker(w);
+        }
+    }
     if (w->pid < 0) replace();
     if (w->pid < 0) {
         give_back();

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -336,6 +342,46 @@ TEST(BoardServer, OvertimeRunsAreCutShort) {
     const std::string key = board_new_key();
     expect_refusal(b.post("patient", key, body_of(slow)), 422, "longer than");
     expect_accepted(b, "patient", key, board_record(52, 300));
+}
+
+// The live processes whose parent is `parent` (from /proc).
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "stat");
+        std::string stat;
+        std::getline(f, stat);
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent &&
+            state != 'Z')
+            out.push_back(pid_t(std::stoi(name)));
+    }
+    return out;
+}
+
+// A worker killed while idle is replaced before the next run reaches it:
+// that run is not refused for it.
+TEST(BoardServer, WorkersKilledBetweenRunsAreReplaced) {
+    Board b({"--workers", "1", "--post-limit", "0"});
+    ASSERT_TRUE(b.up());
+    const std::vector<pid_t> spawner = children_of(b.server.pid);
+    ASSERT_EQ(spawner.size(), 1u);
+    const std::vector<pid_t> workers = children_of(spawner[0]);
+    ASSERT_EQ(workers.size(), 1u);
+    kill(workers[0], SIGKILL);
+    for (int i = 0; i < 1000 && !children_of(spawner[0]).empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string key = board_new_key();
+    expect_accepted(b, "survivor", key, board_record(61, 300));
+    const std::vector<pid_t> now = children_of(spawner[0]);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], workers[0]);
+    expect_accepted(b, "survivor", key, board_record(62, 300));
 }
 
 TEST(BoardServer, BrowsersMayPostFromAnyOrigin) {
