@@ -356,9 +356,10 @@ int http_serve(const HttpOptions& given) {
         return 1;
     }
     fprintf(stderr,
-            "torvane-board %s: listening on http://%s:%d, database %s, %d verifiers, queue %d\n",
+            "torvane-board %s: listening on http://%s:%d, database %s, %d verifier%s, queue %d\n",
             options.build.version, options.host.c_str(), port,
-            board_address_shown(options.database.c_str()).c_str(), options.workers, options.queue);
+            board_address_shown(options.database.c_str()).c_str(), options.workers,
+            options.workers == 1 ? "" : "s", options.queue);
 
     // SIGINT and SIGTERM stop the server: the requests under way finish.
     running = &server;
