@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 
 #include "server/store_backend.h"
 
@@ -66,13 +68,20 @@ const StoreMigration MIGRATIONS[] = {
      " created BIGINT NOT NULL);"},
     // The boards' order, each day's daily runs, and a player's best run on
     // either: every board query walks one of these from its start or from
-    // one run, and every rank counts a range of one.
+    // one run. score_bands counts each board's runs by band of scores
+    // (score_band), so that a rank adds up the bands above a run and
+    // counts only within its own.
     {2,
      "CREATE INDEX runs_board ON runs (score DESC, id);"
      "CREATE INDEX runs_daily_board ON runs (daily_day, score DESC, id) WHERE mode = 1;"
      "CREATE INDEX runs_player ON runs (player_id, score DESC, id);"
      "CREATE INDEX runs_player_daily ON runs (player_id, daily_day, score DESC, id)"
-     " WHERE mode = 1;",
+     " WHERE mode = 1;"
+     "CREATE TABLE score_bands ("
+     " daily_day BIGINT NOT NULL,"
+     " band BIGINT NOT NULL,"
+     " runs BIGINT NOT NULL,"
+     " PRIMARY KEY (daily_day, band));",
      nullptr, nullptr},
 };
 constexpr int MIGRATION_COUNT = int(sizeof MIGRATIONS / sizeof MIGRATIONS[0]);
@@ -107,23 +116,31 @@ const StoreStatementText STATEMENTS[STORE_STATEMENT_COUNT] = {
      "INSERT INTO runs (player_id, score, level, kills, game_time, mode, daily_day, replay_hash,"
      " replay, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
      "iiiifsitbi"},
+    {"band_add",
+     "INSERT INTO score_bands (daily_day, band, runs) VALUES ($1, $2, $3)"
+     " ON CONFLICT (daily_day, band) DO UPDATE SET runs = score_bands.runs + excluded.runs",
+     "iii"},
     {"replay", "SELECT replay FROM runs WHERE id = $1", "i"},
     {"top_all", "SELECT " ROW_COLUMNS ROW_FROM " ORDER BY r.score DESC, r.id LIMIT $1", "i"},
     {"top_daily",
      "SELECT " ROW_COLUMNS ROW_FROM " WHERE TRUE" DAILY "$2 ORDER BY r.score DESC, r.id LIMIT $1",
      "ii"},
+    {"run_score_all", "SELECT score FROM runs WHERE id = $1", "i"},
+    {"run_score_daily", "SELECT r.score FROM runs r WHERE r.id = $1" DAILY "$2", "ii"},
+    // The runs before (score $1, id $5) on board $4: the bands above its
+    // band $3, then its own band's higher scores (up to $2) and its ties.
     {"rank_all",
-     "SELECT (SELECT count(*) FROM runs a WHERE a.score > r.score)"
-     " + (SELECT count(*) FROM runs a WHERE a.score = r.score AND a.id < r.id)"
-     " FROM runs r WHERE r.id = $1",
-     "i"},
+     "SELECT (SELECT CAST(COALESCE(sum(b.runs), 0) AS BIGINT) FROM score_bands b"
+     " WHERE b.daily_day = $4 AND b.band > $3)"
+     " + (SELECT count(*) FROM runs r WHERE r.score > $1 AND r.score <= $2)"
+     " + (SELECT count(*) FROM runs r WHERE r.score = $1 AND r.id < $5)",
+     "iiiii"},
     {"rank_daily",
-     "SELECT (SELECT count(*) FROM runs a WHERE a.mode = 1 AND a.daily_day = r.daily_day"
-     " AND a.score > r.score)"
-     " + (SELECT count(*) FROM runs a WHERE a.mode = 1 AND a.daily_day = r.daily_day"
-     " AND a.score = r.score AND a.id < r.id)"
-     " FROM runs r WHERE r.id = $1" DAILY "$2",
-     "ii"},
+     "SELECT (SELECT CAST(COALESCE(sum(b.runs), 0) AS BIGINT) FROM score_bands b"
+     " WHERE b.daily_day = $4 AND b.band > $3)"
+     " + (SELECT count(*) FROM runs r WHERE r.score > $1 AND r.score <= $2" DAILY "$4)"
+     " + (SELECT count(*) FROM runs r WHERE r.score = $1 AND r.id < $5" DAILY "$4)",
+     "iiiii"},
     {"best_all",
      "SELECT " ROW_COLUMNS ROW_FROM " WHERE p.name = $1 ORDER BY r.score DESC, r.id LIMIT 1", "t"},
     {"best_daily",
@@ -399,14 +416,83 @@ bool rows_beside(Store* s, uint32_t day, bool before, const StoreRow& at, uint32
                      out);
 }
 
+// The bands of scores a board is counted in: every score below 512 a band
+// of its own, then 256 bands to each doubling (a band spans under 0.4 % of
+// its scores). Higher scores, higher bands; `top` is the band's highest
+// score.
+int64_t score_band(uint64_t score, uint64_t* top) {
+    const int bits = int(std::bit_width(score));
+    if (bits <= 9) {
+        *top = score;
+        return int64_t(score);
+    }
+    const int shift = bits - 9;
+    const uint64_t head = score >> shift;  // 256..511
+    *top = (head << shift) | ((uint64_t(1) << shift) - 1);
+    return int64_t(bits - 8) * 256 + int64_t(head - 256);
+}
+
+// The boards a run is counted on: every run on the all-time board (0), a
+// daily run on its day's too.
+int board_days(const StoreRun& run, uint32_t days[2]) {
+    days[0] = 0;
+    if (run.mode != 1 || run.daily_day == 0) return 1;
+    days[1] = run.daily_day;
+    return 2;
+}
+
 bool rank_of(Store* s, uint32_t day, int64_t id, int64_t* rank) {
+    *rank = 0;
     StoreRows rows;
     if (day == 0)
-        query(s, StoreStatement::rank_all, {store_int(id)}, &rows);
+        query(s, StoreStatement::run_score_all, {store_int(id)}, &rows);
     else
-        query(s, StoreStatement::rank_daily, {store_int(id), store_int(day)}, &rows);
-    *rank = 0;
+        query(s, StoreStatement::run_score_daily, {store_int(id), store_int(day)}, &rows);
+    const bool on_board = rows_next(&rows);
+    const uint64_t score = on_board ? uint64_t(rows_int(&rows, 0)) : 0;
+    if (!rows_end(&rows) || !on_board) return !rows.failed;
+    // One statement, so that the bands and the counts are of one moment.
+    uint64_t top = 0;
+    const int64_t band = score_band(score, &top);
+    query(s, day == 0 ? StoreStatement::rank_all : StoreStatement::rank_daily,
+          {store_int(int64_t(score)), store_int(int64_t(top)), store_int(band), store_int(day),
+           store_int(id)},
+          &rows);
     if (rows_next(&rows)) *rank = 1 + rows_int(&rows, 0);
+    return rows_end(&rows);
+}
+
+// Runs a transaction's end: COMMIT when all went well, else ROLLBACK with
+// the first error kept.
+bool transaction_end(Store* s, bool ok) {
+    if (ok) return exec_script(s, "COMMIT");
+    const std::string error = s->error;
+    exec_script(s, "ROLLBACK");
+    snprintf(s->error, sizeof s->error, "%s", error.c_str());
+    return false;
+}
+
+bool write_begin(Store* s) {
+    return exec_script(s, s->backend == StoreBackend::sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+bool add_to_band(Store* s, uint32_t day, int64_t band, int64_t runs) {
+    StoreRows rows;
+    query(s, StoreStatement::band_add, {store_int(day), store_int(band), store_int(runs)}, &rows);
+    return rows_end(&rows);
+}
+
+bool insert_run(Store* s, StoreStatement statement, const StoreRun& run, bool* inserted,
+                int64_t* id) {
+    StoreRows rows;
+    query(s, statement,
+          {store_int(run.player_id), store_int(int64_t(run.score)), store_int(run.level),
+           store_int(run.kills), store_real(run.game_time), store_int(run.mode),
+           store_int(run.daily_day), store_text(run.replay_hash),
+           store_bytes(run.replay.data(), run.replay.size()), store_int(run.created)},
+          &rows);
+    *inserted = rows_next(&rows);
+    if (*inserted) *id = rows_int(&rows, 0);
     return rows_end(&rows);
 }
 
@@ -536,45 +622,49 @@ StoreAdd store_add_run(Store* store, const StoreRun& run, int64_t* id) {
         store_fail(store, "a score above 9223372036854775807 cannot be stored");
         return StoreAdd::failed;
     }
-    // One statement, its own transaction, committed before it returns; a
-    // stored replay hash makes it insert nothing.
-    StoreRows rows;
-    query(store, StoreStatement::run_insert,
-          {store_int(run.player_id), store_int(int64_t(run.score)), store_int(run.level),
-           store_int(run.kills), store_real(run.game_time), store_int(run.mode),
-           store_int(run.daily_day), store_text(run.replay_hash),
-           store_bytes(run.replay.data(), run.replay.size()), store_int(run.created)},
-          &rows);
-    const bool inserted = rows_next(&rows);
-    if (inserted) *id = rows_int(&rows, 0);
-    if (!rows_end(&rows)) return StoreAdd::failed;
+    // The run and its boards' counts in one transaction, committed before
+    // this returns; a stored replay hash makes it change nothing.
+    if (!write_begin(store)) return StoreAdd::failed;
+    bool inserted = false;
+    bool ok = insert_run(store, StoreStatement::run_insert, run, &inserted, id);
+    uint64_t top;
+    const int64_t band = score_band(run.score, &top);
+    uint32_t days[2];
+    const int boards = board_days(run, days);
+    for (int i = 0; ok && inserted && i < boards; i++) ok = add_to_band(store, days[i], band, 1);
+    if (!transaction_end(store, ok)) {
+        *id = 0;
+        return StoreAdd::failed;
+    }
     return inserted ? StoreAdd::added : StoreAdd::duplicate;
 }
 
 bool store_add_runs(Store* store, const StoreRun* runs, size_t count) {
-    for (size_t i = 0; i < count; i++)
+    // Each board's bands counted here, then added once each.
+    std::map<std::pair<uint32_t, int64_t>, int64_t> bands;
+    for (size_t i = 0; i < count; i++) {
         if (runs[i].score > uint64_t(INT64_MAX))
             return store_fail(store, "a score above 9223372036854775807 cannot be stored");
-    if (store->backend == StoreBackend::postgresql) return postgres_add_runs(store, runs, count);
-    if (!exec_script(store, "BEGIN IMMEDIATE")) return false;
-    bool ok = true;
-    for (size_t i = 0; ok && i < count; i++) {
-        const StoreRun& run = runs[i];
-        StoreRows rows;
-        query(store, StoreStatement::run_insert_bulk,
-              {store_int(run.player_id), store_int(int64_t(run.score)), store_int(run.level),
-               store_int(run.kills), store_real(run.game_time), store_int(run.mode),
-               store_int(run.daily_day), store_text(run.replay_hash),
-               store_bytes(run.replay.data(), run.replay.size()), store_int(run.created)},
-              &rows);
-        rows_next(&rows);
-        ok = rows_end(&rows);
+        uint64_t top;
+        const int64_t band = score_band(runs[i].score, &top);
+        uint32_t days[2];
+        const int boards = board_days(runs[i], days);
+        for (int b = 0; b < boards; b++) bands[{days[b], band}]++;
     }
-    if (ok) return exec_script(store, "COMMIT");
-    const std::string error = store->error;
-    exec_script(store, "ROLLBACK");
-    snprintf(store->error, sizeof store->error, "%s", error.c_str());
-    return false;
+    if (!write_begin(store)) return false;
+    bool ok = true;
+    if (store->backend == StoreBackend::postgresql) {
+        ok = postgres_copy_runs(store, runs, count);
+    } else {
+        for (size_t i = 0; ok && i < count; i++) {
+            bool inserted;
+            int64_t id;
+            ok = insert_run(store, StoreStatement::run_insert_bulk, runs[i], &inserted, &id);
+        }
+    }
+    for (auto at = bands.begin(); ok && at != bands.end(); ++at)
+        ok = add_to_band(store, at->first.first, at->first.second, at->second);
+    return transaction_end(store, ok);
 }
 
 bool store_board_top(Store* store, uint32_t daily_day, uint32_t limit,

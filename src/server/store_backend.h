@@ -21,9 +21,12 @@ enum class StoreStatement : uint8_t {
     claim_find,
     run_insert,
     run_insert_bulk,
+    band_add,
     replay,
     top_all,
     top_daily,
+    run_score_all,
+    run_score_daily,
     rank_all,
     rank_daily,
     best_all,
@@ -114,4 +117,5 @@ bool postgres_rows_next(StoreRows* rows);
 int64_t postgres_rows_int(const StoreRows* rows, int column);
 std::string_view postgres_rows_bytes(const StoreRows* rows, int column);
 void postgres_rows_end(StoreRows* rows);
-bool postgres_add_runs(Store* store, const StoreRun* runs, size_t count);
+// The runs' rows through COPY, inside the caller's transaction.
+bool postgres_copy_runs(Store* store, const StoreRun* runs, size_t count);

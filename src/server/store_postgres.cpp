@@ -221,45 +221,39 @@ void postgres_rows_end(StoreRows* rows) {
     rows->result = nullptr;
 }
 
-bool postgres_add_runs(Store* s, const StoreRun* runs, size_t count) {
+bool postgres_copy_runs(Store* s, const StoreRun* runs, size_t count) {
     PGconn* conn = s->impl->conn;
-    if (!postgres_exec(s, "BEGIN")) return false;
     PGresult* result = PQexec(conn,
                               "COPY runs (player_id, score, level, kills, game_time, mode,"
                               " daily_day, replay_hash, replay, created) FROM STDIN");
     bool ok = PQresultStatus(result) == PGRES_COPY_IN;
     if (!ok) fail(s, "cannot copy runs in", result);
     PQclear(result);
-    if (ok) {
-        static const char HEX[] = "0123456789abcdef";
-        std::string chunk;
-        char numbers[200];
-        for (size_t i = 0; ok && i < count; i++) {
-            const StoreRun& r = runs[i];
-            snprintf(numbers, sizeof numbers, "%lld\t%llu\t%u\t%u\t%.17g\t%u\t%u\t",
-                     (long long)r.player_id, (unsigned long long)r.score, r.level, r.kills,
-                     r.game_time, unsigned(r.mode), r.daily_day);
-            chunk += numbers;
-            copy_text(&chunk, r.replay_hash);
-            chunk += "\t\\\\x";
-            for (uint8_t b : r.replay) chunk += HEX[b >> 4], chunk += HEX[b & 15];
-            snprintf(numbers, sizeof numbers, "\t%lld\n", (long long)r.created);
-            chunk += numbers;
-            if (chunk.size() >= COPY_CHUNK || i + 1 == count) {
-                ok = PQputCopyData(conn, chunk.data(), int(chunk.size())) == 1;
-                chunk.clear();
-            }
-        }
-        if (!ok) fail(s, "cannot copy runs in");
-        PQputCopyEnd(conn, ok ? nullptr : "stopped");
-        while ((result = PQgetResult(conn))) {
-            if (ok && PQresultStatus(result) != PGRES_COMMAND_OK) ok = fail(s, "copy", result);
-            PQclear(result);
+    if (!ok) return false;
+    static const char HEX[] = "0123456789abcdef";
+    std::string chunk;
+    char numbers[200];
+    for (size_t i = 0; ok && i < count; i++) {
+        const StoreRun& r = runs[i];
+        snprintf(numbers, sizeof numbers, "%lld\t%llu\t%u\t%u\t%.17g\t%u\t%u\t",
+                 (long long)r.player_id, (unsigned long long)r.score, r.level, r.kills, r.game_time,
+                 unsigned(r.mode), r.daily_day);
+        chunk += numbers;
+        copy_text(&chunk, r.replay_hash);
+        chunk += "\t\\\\x";
+        for (uint8_t b : r.replay) chunk += HEX[b >> 4], chunk += HEX[b & 15];
+        snprintf(numbers, sizeof numbers, "\t%lld\n", (long long)r.created);
+        chunk += numbers;
+        if (chunk.size() >= COPY_CHUNK || i + 1 == count) {
+            ok = PQputCopyData(conn, chunk.data(), int(chunk.size())) == 1;
+            chunk.clear();
         }
     }
-    if (ok) return postgres_exec(s, "COMMIT");
-    const std::string error = s->error;
-    postgres_exec(s, "ROLLBACK");
-    snprintf(s->error, sizeof s->error, "%s", error.c_str());
-    return false;
+    if (!ok) fail(s, "cannot copy runs in");
+    PQputCopyEnd(conn, ok ? nullptr : "stopped");
+    while ((result = PQgetResult(conn))) {
+        if (ok && PQresultStatus(result) != PGRES_COMMAND_OK) ok = fail(s, "copy", result);
+        PQclear(result);
+    }
+    return ok;
 }

@@ -22,6 +22,9 @@
 #include "server/store.h"
 
 // What a failed expectation shows of the store's answers.
+inline std::ostream& operator<<(std::ostream& out, StoreBackend b) {
+    return out << (b == StoreBackend::sqlite ? "sqlite" : "postgresql");
+}
 inline std::ostream& operator<<(std::ostream& out, StoreClaim c) {
     const char* names[] = {"claimed", "matched", "taken", "failed"};
     return out << names[int(c)];
@@ -363,6 +366,55 @@ TEST_P(StoreBoardTest, RankIsTheRunsPlaceOnTheBoard) {
     int64_t rank = -1;
     ASSERT_TRUE(store_rank(store, 0, ids.back() + 1000, &rank));
     EXPECT_EQ(rank, 0);
+}
+
+TEST_P(StoreTest, RanksAgreeWithTheBoardsOverEveryKindOfScore) {
+    // Ties among small scores, scores on either side of each power of two
+    // (where the counted bands of scores meet), and the highest; added
+    // many at once and one by one, on the all-time board and two days.
+    const uint32_t day = 20600;
+    const int64_t players[] = {player("a"), player("b"), player("c")};
+    uint64_t x = 12345;
+    auto next = [&] { return (x = x * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+    auto some_run = [&] {
+        const uint64_t r = next();
+        uint64_t score = 0;
+        switch (r % 4) {
+        case 0:
+            score = r % 16;
+            break;
+        case 1:
+            score = r % 100000;
+            break;
+        case 2:
+            score = (uint64_t(1) << (r / 4 % 63)) + r / 256 % 3 - 1;
+            break;
+        default:
+            score = uint64_t(INT64_MAX) - r / 4 % 2;
+            break;
+        }
+        return run(players[r / 8 % 3], score, r % 3 ? 0 : day + uint32_t(r / 16 % 2));
+    };
+    std::vector<StoreRun> many;
+    for (int i = 0; i < 300; i++) many.push_back(some_run());
+    ASSERT_TRUE(store_add_runs(store, many.data(), many.size())) << store->error;
+    for (int i = 0; i < 100; i++) {
+        int64_t id = 0;
+        ASSERT_EQ(store_add_run(store, some_run(), &id), StoreAdd::added) << store->error;
+    }
+    int64_t id = 0;
+    ASSERT_EQ(store_add_run(store, many[0], &id), StoreAdd::duplicate);  // counted once only
+
+    for (const uint32_t board : {0u, day, day + 1}) {
+        std::vector<StoreRow> rows;
+        ASSERT_TRUE(store_board_top(store, board, 1000, &rows)) << store->error;
+        ASSERT_GT(rows.size(), 50u);
+        for (size_t i = 0; i < rows.size(); i++) {
+            int64_t rank = -1;
+            ASSERT_TRUE(store_rank(store, board, rows[i].id, &rank)) << store->error;
+            ASSERT_EQ(rank, int64_t(i) + 1) << "board " << board << ", score " << rows[i].score;
+        }
+    }
 }
 
 TEST_P(StoreTest, ReplaysComeBackByteForByte) {
