@@ -311,10 +311,12 @@ void log_request(const httplib::Request& req, const httplib::Response& res) {
                                                        request_start)
                  .count();
     request_timed = false;
-    const std::string target = board_log_text(req.target.data(), req.target.size());
-    const std::string method = board_log_text(req.method.data(), req.method.size(), 16);
-    fprintf(stderr, "%s %s %s %d %.0f ms\n", req.remote_addr.c_str(), method.c_str(),
-            target.c_str(), res.status, ms);
+    // A request httplib could not read has no method or path: "-".
+    auto field = [](const std::string& text, size_t max) {
+        return text.empty() ? std::string("-") : board_log_text(text.data(), text.size(), max);
+    };
+    fprintf(stderr, "%s %s %s %d %.0f ms\n", field(req.remote_addr, 64).c_str(),
+            field(req.method, 16).c_str(), field(req.target, 200).c_str(), res.status, ms);
 }
 
 httplib::Server* running = nullptr;
