@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -427,6 +428,31 @@ TEST(BoardServer, LogsEveryRequestWithoutTheKey) {
     EXPECT_NE(log.find("GET /v1/boards/all-time?limit=5 200"), std::string::npos) << log;
     EXPECT_NE(log.find("sqlite:"), std::string::npos) << log;
     EXPECT_EQ(log.find(key), std::string::npos) << log;
+}
+
+// --config: the board verifies with the tunables of the file given, so a
+// run of the shipped ones is another build's; one of the same file plays.
+TEST(BoardServer, VerifiesWithTheConfigGiven) {
+    TempDir dir;
+    std::ifstream shipped("config.txt", std::ios::binary);
+    std::stringstream text;
+    text << shipped.rdbuf();
+    std::string config = text.str();
+    const size_t at = config.find("player_initial_hp=120");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(dir.path + "/tougher.txt") << config.replace(at, 21, "player_initial_hp=150");
+    std::ofstream(dir.path + "/same.txt") << text.str();
+
+    const std::string key = board_new_key();
+    const ScriptedRun run = board_record(71, 300);
+    {
+        Board b({"--config", dir.path + "/tougher.txt"});
+        ASSERT_TRUE(b.up());
+        expect_refusal(b.post("configured", key, body_of(run.bytes)), 422, "settings");
+    }
+    Board b({"--config", dir.path + "/same.txt"});
+    ASSERT_TRUE(b.up());
+    expect_accepted(b, "configured", key, run);
 }
 
 TEST(BoardServer, PasswordNeverPrintedAndBadOptionsRefused) {
