@@ -141,10 +141,15 @@ const StoreStatementText STATEMENTS[STORE_STATEMENT_COUNT] = {
      " + (SELECT count(*) FROM runs r WHERE r.score > $1 AND r.score <= $2" DAILY "$4)"
      " + (SELECT count(*) FROM runs r WHERE r.score = $1 AND r.id < $5" DAILY "$4)",
      "iiiii"},
+    // The player found first, so that their runs are walked in the order
+    // of their own index and the first one is the best.
     {"best_all",
-     "SELECT " ROW_COLUMNS ROW_FROM " WHERE p.name = $1 ORDER BY r.score DESC, r.id LIMIT 1", "t"},
+     "SELECT " ROW_COLUMNS ROW_FROM " WHERE r.player_id = (SELECT id FROM players WHERE name = $1)"
+     " ORDER BY r.score DESC, r.id LIMIT 1",
+     "t"},
     {"best_daily",
-     "SELECT " ROW_COLUMNS ROW_FROM " WHERE p.name = $1" DAILY
+     "SELECT " ROW_COLUMNS ROW_FROM
+     " WHERE r.player_id = (SELECT id FROM players WHERE name = $1)" DAILY
      "$2 ORDER BY r.score DESC, r.id LIMIT 1",
      "ti"},
     {"before_tie_all",
