@@ -81,8 +81,9 @@ void sqlite_close(Store* s) {
         statement = nullptr;
     }
     // What SQLite suggests before a long-lived connection closes: refresh
-    // the planner's statistics where they went stale.
-    sqlite3_exec(impl->db, "PRAGMA optimize", nullptr, nullptr, nullptr);
+    // the planner's statistics where they went stale, from a sample of
+    // each index so that closing a large board stays quick.
+    sqlite3_exec(impl->db, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(impl->db);
     impl->db = nullptr;
 }
