@@ -296,9 +296,19 @@ httplib::Server::HandlerResponse fill_error(const httplib::Request&, httplib::Re
 thread_local std::chrono::steady_clock::time_point request_start;
 thread_local bool request_timed = false;
 
-httplib::Server::HandlerResponse mark_start(const httplib::Request&, httplib::Response&) {
+// Before a body is read: the clock starts, and a form's body is refused
+// (httplib would read it as fields rather than hand over its bytes).
+httplib::Server::HandlerResponse before_routing(const httplib::Request& req,
+                                                httplib::Response& res) {
     request_start = std::chrono::steady_clock::now();
     request_timed = true;
+    const std::string type = req.get_header_value("Content-Type");
+    if (req.method == "POST" && (type.rfind("application/x-www-form-urlencoded", 0) == 0 ||
+                                 type.rfind("multipart/form-data", 0) == 0)) {
+        res.set_header("Connection", "close");
+        refuse(res, 415, "send the replay's bytes as application/octet-stream, not as a form");
+        return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
@@ -337,7 +347,7 @@ int http_serve(const HttpOptions& given) {
     server.set_write_timeout(10, 0);
     server.set_default_headers(
         {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Expose-Headers", "Retry-After"}});
-    server.set_pre_routing_handler(httplib::Server::HandlerWithResponse(mark_start));
+    server.set_pre_routing_handler(httplib::Server::HandlerWithResponse(before_routing));
     server.set_error_handler(httplib::Server::HandlerWithResponse(fill_error));
     server.set_logger(log_request);
     server.Post("/v1/runs", post_run);

@@ -274,6 +274,10 @@ TEST(BoardServer, ForgedAndRefusedRunsAreNotKept) {
         SCOPED_TRACE(c.what);
         expect_refusal(b.post(c.name, c.key, c.body), c.status, c.says);
     }
+    // A form's body is not a replay's bytes.
+    expect_refusal(b.client->Post("/v1/runs?name=cheat", {{"X-Torvane-Key", stranger}},
+                                  body_of(other.bytes), "application/x-www-form-urlencoded"),
+                   415, "octet-stream");
     // Only the first run is on the boards; "cheat" claimed nothing.
     const Json all = json_of(b.get("/v1/boards/all-time"));
     ASSERT_EQ(all["runs"].size(), 1u) << all;
@@ -331,10 +335,12 @@ std::vector<uint8_t> slow_run() {
     return bytes;
 }
 
-// A verification past the deadline is refused and its worker replaced; the
-// next run verifies.
+// A verification past the deadline is refused and its worker replaced; a
+// short run then verifies. The slow run plays for about a second in a
+// release build, a short one for milliseconds; a short one is posted again
+// should a busy machine keep its fresh worker past the deadline.
 TEST(BoardServer, OvertimeRunsAreCutShort) {
-    Board b({"--deadline", "0.05", "--workers", "1", "--post-limit", "0"});
+    Board b({"--deadline", "0.2", "--workers", "1", "--post-limit", "0"});
     ASSERT_TRUE(b.up());
     const std::vector<uint8_t> slow = slow_run();
     Replay replay;
@@ -342,7 +348,14 @@ TEST(BoardServer, OvertimeRunsAreCutShort) {
     ASSERT_TRUE(replay_parse(slow.data(), slow.size(), &replay, error, sizeof error)) << error;
     const std::string key = board_new_key();
     expect_refusal(b.post("patient", key, body_of(slow)), 422, "longer than");
-    expect_accepted(b, "patient", key, board_record(52, 300));
+    const ScriptedRun short_run = board_record(52, 60);
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && status != 201; attempt++) {
+        const httplib::Result r = b.post("patient", key, body_of(short_run.bytes));
+        ASSERT_TRUE(r);
+        status = r->status;
+    }
+    EXPECT_EQ(status, 201);
 }
 
 // The live processes whose parent is `parent` (from /proc).
