@@ -8,7 +8,8 @@
 # desktop entry, the icon and the AppStream metainfo go to the standard
 # freedesktop folders, the manual page to P/share/man/man6, and the
 # copyright file, the changelog and the fonts' licences to
-# P/share/doc/torvane.
+# P/share/doc/torvane. The score board server goes to P/bin/torvane-board
+# with its manual page and systemd unit (below).
 #
 # With -DTORVANE_DEBIAN_LAYOUT=ON (tools/package.sh sets it) the layout is
 # the Debian package's: the program goes to P/games (Debian's place for
@@ -109,7 +110,8 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${pkg_files}/changelog.Debian @ONLY)
 set(pkg_gzipped)
 foreach(pkg_pair "${pkg_files}/changelog.Debian|changelog.Debian.gz"
-                 "${CMAKE_SOURCE_DIR}/packaging/torvane.6|torvane.6.gz")
+                 "${CMAKE_SOURCE_DIR}/packaging/torvane.6|torvane.6.gz"
+                 "${CMAKE_SOURCE_DIR}/packaging/torvane-board.8|torvane-board.8.gz")
   string(REPLACE "|" ";" pkg_pair ${pkg_pair})
   list(GET pkg_pair 0 pkg_source)
   list(GET pkg_pair 1 pkg_name)
@@ -120,6 +122,7 @@ foreach(pkg_pair "${pkg_files}/changelog.Debian|changelog.Debian.gz"
 endforeach()
 add_custom_target(torvane_package_files DEPENDS ${pkg_gzipped})
 add_dependencies(torvane torvane_package_files)
+add_dependencies(torvane-board torvane_package_files)
 
 install(FILES ${pkg_files}/torvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${pkg_files}/changelog.Debian.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
@@ -127,6 +130,24 @@ install(FILES ${pkg_files}/changelog.Debian.gz ${CMAKE_SOURCE_DIR}/packaging/cop
 if(TORVANE_DEBIAN_LAYOUT)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME torvane)
+endif()
+
+# --- the score board server -------------------------------------------------
+# torvane-board in P/bin, its manual page in P/share/man/man8 and its
+# systemd unit in P/lib/systemd/system (ExecStart naming the installed
+# program). It reads the game's data from P/share/torvane as the game does.
+# The Debian package stays the game's alone (its dependencies, its
+# usr/games layout and its checks are a player's): the board would be a
+# package of its own.
+if(NOT TORVANE_DEBIAN_LAYOUT)
+  install(TARGETS torvane-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${pkg_files}/torvane-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+  file(READ ${CMAKE_SOURCE_DIR}/packaging/torvane-board.service pkg_board_unit)
+  string(REPLACE "ExecStart=/usr/bin/torvane-board"
+                 "ExecStart=${CMAKE_INSTALL_FULL_BINDIR}/torvane-board" pkg_board_unit
+                 "${pkg_board_unit}")
+  file(WRITE ${pkg_files}/torvane-board.service "${pkg_board_unit}")
+  install(FILES ${pkg_files}/torvane-board.service DESTINATION lib/systemd/system)
 endif()
 
 # --- Debian package (cpack -G DEB; tools/package.sh runs the whole chain) ---

@@ -19,16 +19,20 @@ target_compile_options(torvane_store PRIVATE ${TORVANE_WARNINGS})
 target_include_directories(torvane_store PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(torvane_store PUBLIC PkgConfig::dep_sqlite PkgConfig::dep_pq)
 
-# The board: requests checked, replays verified by worker processes, the
-# HTTP front.
+# The board: a client's requests checked (no HTTP in it, so the fuzz build
+# takes it alone), replays verified by worker processes, the HTTP front.
+add_library(torvane_board STATIC src/server/board.cpp)
+target_compile_options(torvane_board PRIVATE ${TORVANE_WARNINGS})
+target_include_directories(torvane_board PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(torvane_board PUBLIC torvane_game PkgConfig::dep_crypto Threads::Threads)
+
 add_library(torvane_server STATIC
-  src/server/board.cpp
   src/server/verifier.cpp
   src/server/http.cpp
 )
 target_compile_options(torvane_server PRIVATE ${TORVANE_WARNINGS})
-target_link_libraries(torvane_server PUBLIC torvane_store torvane_game PkgConfig::dep_httplib
-  PkgConfig::dep_crypto nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(torvane_server PUBLIC torvane_board torvane_store PkgConfig::dep_httplib
+  nlohmann_json::nlohmann_json Threads::Threads)
 
 add_executable(torvane-board src/server/main.cpp)
 target_compile_options(torvane-board PRIVATE ${TORVANE_WARNINGS})

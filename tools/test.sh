@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite. Without a
 # display the suite runs under a virtual X server (Xvfb) with Mesa's software
-# renderer. Then the window-free tests and the soak run are built and run
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, each file
+# renderer. Then the window-free tests, the soak run and the score board's
+# tests (its server built the same way) are built and run again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each file
 # reader is fuzzed briefly (tools/fuzz.sh runs longer campaigns), and the
 # browser version is built and tested in headless Chromium
 # (tools/web_test.sh). It ends with one line saying whether all passed, or
@@ -24,14 +25,15 @@ jobs="$(nproc)"
   fi
 )
 
-step="sanitizer build: unit tests and soak run"
+step="sanitizer build: unit tests, soak run and the score board"
 echo "== $step =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_SANITIZE=ON \
   -DTORVANE_WERROR=ON -DTORVANE_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs" --target unit_tests soak_tests torvane_data
+cmake --build build-asan -j"$jobs" --target unit_tests soak_tests board_tests torvane-board \
+  torvane_data
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan/bin && ./unit_tests && ./soak_tests)
+(cd build-asan/bin && ./unit_tests && ./soak_tests && ./board_tests)
 
 step="fuzz smoke: each file reader for 20 s"
 echo "== $step =="

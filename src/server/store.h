@@ -43,10 +43,10 @@ int32_t store_schema_version(Store* store);
 // A player is a name and the hash of their secret key (the key itself is
 // never stored). The first run posted under a name claims it.
 enum class StoreClaim : uint8_t {
-    claimed,   // the name was free and is now this key's
-    matched,   // the name is this key's
-    taken,     // the name belongs to another key
-    failed,    // the database failed (see error)
+    claimed,  // the name was free and is now this key's
+    matched,  // the name is this key's
+    taken,    // the name belongs to another key
+    failed,   // the database failed (see error)
 };
 StoreClaim store_claim_name(Store* store, const std::string& name, const std::string& key_hash,
                             int64_t* player_id);
@@ -57,18 +57,22 @@ struct StoreRun {
     uint64_t score;
     uint32_t level;
     uint32_t kills;
-    double game_time;       // seconds
-    uint8_t mode;           // 0 free, 1 daily (ReplayMode)
-    uint32_t daily_day;     // days since 1970-01-01 for a daily run, else 0
+    double game_time;         // seconds
+    uint8_t mode;             // 0 free, 1 daily (ReplayMode)
+    uint32_t daily_day;       // days since 1970-01-01 for a daily run, else 0
     std::string replay_hash;  // hex SHA-256 of the replay's bytes
     std::vector<uint8_t> replay;
-    int64_t created;        // seconds since the epoch
+    int64_t created;  // seconds since the epoch
 };
 
 enum class StoreAdd : uint8_t { added, duplicate, failed };
 // Stores the run in one transaction; `id` is its new id. A replay whose
 // hash is already stored is a duplicate and changes nothing.
 StoreAdd store_add_run(Store* store, const StoreRun& run, int64_t* id);
+// Stores many runs in one transaction (an import, the benchmark's fill):
+// all of them, or none when any cannot be (a replay hash already stored
+// among them).
+bool store_add_runs(Store* store, const StoreRun* runs, size_t count);
 
 // The boards: every run (daily_day 0), or one day's daily runs. Ordered by
 // score, highest first; equal scores by id, the earlier run first. Rank 1

@@ -34,6 +34,12 @@ void fuzz_save(const uint8_t* data, size_t size);
 // the simulation (short runs only, so an input stays quick) and compared.
 void fuzz_replay(const uint8_t* data, size_t size);
 
+// A request to the board server: a name, a key, a limit, a board, a run's
+// id and a client's address (each a length byte and its bytes), then a
+// replay's bytes, through server/board.h's checks (tests/fuzz/fuzz_board.cpp,
+// linked only by the board's programs).
+void fuzz_board_request(const uint8_t* data, size_t size);
+
 // The name of each reader above, as used for corpus and regression folders.
 struct FuzzReader {
     const char* name;
