@@ -303,6 +303,7 @@ bool read_rows(const NetResponse& r, OnlineRow* rows, uint32_t* count, uint32_t 
 void take_fetches() {
     NetResponse r;
     OnlineBoard& t = on.today;
+    const OnlineBoard before = t;
     if (on.top_slot >= 0 && net_take(on.top_slot, &r)) {
         on.top_slot = -1;
         if (r.status == 200 && read_rows(r, t.rows, &t.count, ONLINE_BOARD_ROWS)) {
@@ -339,6 +340,9 @@ void take_fetches() {
             format_into(t.message, sizeof t.message, "That run cannot be watched: %s", why);
         }
     }
+    if (t.loaded != before.loaded || t.loading != before.loading || t.count != before.count ||
+        t.my_rank != before.my_rank || strcmp(t.message, before.message) != 0)
+        t.revision = before.revision + 1;
 }
 
 }  // namespace
@@ -414,7 +418,9 @@ uint32_t online_waiting() { return on.waiting; }
 
 void online_fetch_today() {
     OnlineBoard& t = on.today;
+    const uint32_t revision = t.revision;
     t = OnlineBoard{};
+    t.revision = revision + 1;
     char base[128], url[NET_URL_SIZE], date[DAILY_DATE_SIZE];
     const uint32_t today = scores_today();
     if (!base_url(base, sizeof base) || today == 0) {
@@ -448,6 +454,7 @@ bool online_watch_run(int64_t id, const char* who) {
     format_into(on.replay_who, sizeof on.replay_who, "run of %s", who);
     if (!fetch(&on.replay_slot, url)) return false;
     format_into(on.today.message, sizeof on.today.message, "Fetching the run...");
+    on.today.revision++;
     return true;
 }
 

@@ -54,6 +54,7 @@ struct OnlineBoard {
     OnlineRow rows[ONLINE_BOARD_ROWS];
     int64_t my_rank;  // 0 when the player has no run on it
     uint64_t my_score;
+    uint32_t revision;  // counts every change, for whoever shows it
 };
 // Fetches today's daily board (top ONLINE_BOARD_ROWS and the player's row).
 void online_fetch_today();

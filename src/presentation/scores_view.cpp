@@ -210,10 +210,11 @@ void scores_screen_press(Vec2 pos) {
 void scores_screen_draw() {
     const Layout* l = assets.scores_layout;
     // The day's board fills in as its answers arrive.
-    static bool was_loading;
-    const bool loading = online_today().loading || online_watch_pending();
-    if (menus.scores_today && (loading || was_loading)) show_rows();
-    was_loading = loading;
+    static uint32_t shown_revision;
+    if (menus.scores_today && online_today().revision != shown_revision) {
+        shown_revision = online_today().revision;
+        show_rows();
+    }
     layout_draw(l);
     const uint32_t rows = row_count();
     const uint32_t focus = menus.scores_focus % (rows + 1);
