@@ -14,7 +14,7 @@
 #include "server/store.h"
 
 // Every statement the store runs after it is open, prepared once per
-// connection. Their text is store.cpp's (store_statement_sql).
+// connection. Their text is store.cpp's (store_statement_text).
 enum class StoreStatement : uint8_t {
     schema_version,
     claim_insert,

@@ -1,7 +1,8 @@
 // store_postgres.cpp: the store in a PostgreSQL database, through libpq.
 // Every statement is prepared once per connection (PQprepare) and run with
 // its values bound in binary, rows coming back in binary too; no value is
-// ever written into a statement's text. A connection lost between calls is
+// ever written into a statement's text (many runs at once go in through
+// COPY's data). A connection lost between calls is
 // made again (and its statements prepared again) by the next call; one lost
 // inside a transaction fails that transaction.
 #include <cstdio>

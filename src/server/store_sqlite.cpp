@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int BUSY_WAIT_MS = 5000;
+constexpr int BUSY_RETRY_MS = 10;
 
 bool fail(Store* s, const char* what) { return store_fail(s, what, sqlite3_errmsg(s->impl->db)); }
 
@@ -23,16 +24,24 @@ bool sqlite_open(Store* s, const char* path) {
         return fail(s, "cannot open the file");
     sqlite3_busy_timeout(impl->db, BUSY_WAIT_MS);
     // journal_mode answers with the mode it is in: a file that cannot keep a
-    // write-ahead log (on a network share, say) is refused.
-    sqlite3_stmt* wal = nullptr;
-    if (sqlite3_prepare_v2(impl->db, "PRAGMA journal_mode=WAL", -1, &wal, nullptr) != SQLITE_OK)
-        return fail(s, "cannot use the file");
-    const bool stepped = sqlite3_step(wal) == SQLITE_ROW;
-    const char* mode = stepped ? (const char*)sqlite3_column_text(wal, 0) : nullptr;
-    const bool in_wal = mode && strcmp(mode, "wal") == 0;
-    if (!stepped) fail(s, "cannot use the file");
-    sqlite3_finalize(wal);
-    if (!stepped) return false;
+    // write-ahead log (on a network share, say) is refused. Switching a new
+    // file to it does not wait for another connection doing the same (say,
+    // every worker of a server starting at once): it is tried again here.
+    bool in_wal = false;
+    for (int waited = 0;; waited += BUSY_RETRY_MS) {
+        sqlite3_stmt* wal = nullptr;
+        int rc = sqlite3_prepare_v2(impl->db, "PRAGMA journal_mode=WAL", -1, &wal, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(wal);
+        if (rc == SQLITE_ROW) {
+            const char* mode = (const char*)sqlite3_column_text(wal, 0);
+            in_wal = mode && strcmp(mode, "wal") == 0;
+        }
+        sqlite3_finalize(wal);
+        if (rc == SQLITE_ROW) break;
+        if ((rc & 0xff) != SQLITE_BUSY || waited >= BUSY_WAIT_MS)
+            return fail(s, "cannot use the file");
+        sqlite3_sleep(BUSY_RETRY_MS);
+    }
     if (!in_wal) return store_fail(s, "cannot keep a write-ahead log beside the file");
     return sqlite_exec(s, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
 }

@@ -462,14 +462,14 @@ TEST_P(StoreTest, AnAddedRunOutlivesAKilledProcess) {
 }
 
 TEST_P(StoreTest, StoresOnOneDatabaseFromSeveralThreads) {
-    // Opened at once on an empty database: both migrate it, one after the
+    // Opened at once on an empty database: all migrate it, one after the
     // other. Then each claims the same names with its own key (one wins
-    // each) and adds runs of its own (all land).
+    // each, the others find it taken) and adds runs of its own (all land).
     const std::string shared = fresh_address();
-    constexpr int NAMES = 40, RUNS = 40;
-    std::barrier in_step(2);
-    StoreClaim claims[2][NAMES];
-    int added[2] = {0, 0};
+    constexpr int WORKERS = 4, NAMES = 30, RUNS = 30;
+    std::barrier in_step(WORKERS);
+    StoreClaim claims[WORKERS][NAMES];
+    int added[WORKERS] = {};
     auto worker = [&](int w) {
         char error[256];
         Store* s = store_open(shared.c_str(), error, sizeof error);
@@ -494,19 +494,30 @@ TEST_P(StoreTest, StoresOnOneDatabaseFromSeveralThreads) {
         if (!s) ADD_FAILURE() << error;
         store_close(s);
     };
-    std::thread first(worker, 0), second(worker, 1);
-    first.join();
-    second.join();
+    std::vector<std::thread> threads;
+    for (int w = 0; w < WORKERS; w++) threads.emplace_back(worker, w);
+    for (std::thread& t : threads) t.join();
     for (int i = 0; i < NAMES; i++) {
-        const bool one_won =
-            (claims[0][i] == StoreClaim::claimed) != (claims[1][i] == StoreClaim::claimed);
-        const bool one_lost =
-            (claims[0][i] == StoreClaim::taken) != (claims[1][i] == StoreClaim::taken);
-        EXPECT_TRUE(one_won && one_lost) << "name" << i;
+        int won = 0, lost = 0;
+        for (int w = 0; w < WORKERS; w++) {
+            won += claims[w][i] == StoreClaim::claimed;
+            lost += claims[w][i] == StoreClaim::taken;
+        }
+        EXPECT_TRUE(won == 1 && lost == WORKERS - 1) << "name" << i;
     }
-    EXPECT_EQ(added[0], RUNS);
-    EXPECT_EQ(added[1], RUNS);
-    EXPECT_EQ(raw_count(shared, "runs"), 2 * RUNS);
+    for (int w = 0; w < WORKERS; w++) EXPECT_EQ(added[w], RUNS) << "worker " << w;
+    EXPECT_EQ(raw_count(shared, "runs"), WORKERS * RUNS);
+    // The same scores from every worker: their counts went up together.
+    Store* s = open(shared);
+    ASSERT_NE(s, nullptr);
+    std::vector<StoreRow> rows;
+    ASSERT_TRUE(store_board_top(s, 0, 1000, &rows)) << s->error;
+    for (size_t i = 0; i < rows.size(); i++) {
+        int64_t rank = -1;
+        EXPECT_TRUE(store_rank(s, 0, rows[i].id, &rank)) << s->error;
+        EXPECT_EQ(rank, int64_t(i) + 1) << "score " << rows[i].score;
+    }
+    store_close(s);
 }
 
 TEST(StorePostgresTest, ALostConnectionIsMadeAgain) {
