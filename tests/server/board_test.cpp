@@ -617,7 +617,14 @@ TEST(BoardServer, PasswordNeverPrintedAndBadOptionsRefused) {
     // the password, and exits.
     EXPECT_FALSE(board_server_start(
         &s, {"--db", "postgresql://board:hunter2hunter2@127.0.0.1:1/board"}, dir.path + "/log"));
+    EXPECT_FALSE(board_server_start(
+        &s,
+        {"--db", "sqlite:" + dir.path + "/board.db", "--read-db",
+         "postgresql://board:hunter2hunter2@127.0.0.1:1/board?password=hunter2hunter2"},
+        dir.path + "/log"));
     const std::string log = board_server_log(s);
+    EXPECT_NE(log.find("--read-db: store: postgresql://board@127.0.0.1:1/board"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
     EXPECT_FALSE(board_server_start(&s, {"--workers", "0"}, dir.path + "/log2"));
     EXPECT_NE(board_server_log(s).find("--workers"), std::string::npos);
