@@ -5,6 +5,7 @@
 // Markdown. Run from build/bin:
 //   ./board_bench [--runs N] [--players N] [--days N] [--samples N]
 //                 [--replay-bytes N] [--backend sqlite|postgresql|both]
+//                 [--posts N]
 //
 // - fill: --runs runs (default 1,000,000) of --players players over --days
 //   days (a third of them daily runs), each with --replay-bytes of replay,
@@ -17,12 +18,18 @@
 // - verify: replay_verify on a 60 s scripted run and on the kept 5-minute
 //   replay (tests/replays/play_bench_2026.tvr): replays a second on one
 //   core.
+// - submissions: --posts distinct 60 s scripted runs posted to the built
+//   torvane-board (./torvane-board, one verifier a core, SQLite in
+//   /var/tmp) by twice as many clients as verifiers at once: each post's
+//   time to its 201, and posts a second through the whole server.
 // `--runs 20000` is a quick smoke run.
+#include <httplib.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,11 +37,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/files.h"
 #include "game/replay.h"
 #include "harness/replay_script.h"
+#include "server/board_server.h"
 #include "server/pg_cluster.h"
 #include "server/store.h"
 
@@ -48,6 +57,7 @@ struct Options {
     int days = 100;
     int samples = 500;
     int replay_bytes = 1024;
+    int posts = 240;
     bool sqlite = true, postgresql = true;
 };
 
@@ -266,6 +276,70 @@ bool bench_verify() {
     return ok;
 }
 
+// Runs posted through a running server: the whole path a player's post
+// takes (HTTP, the checks, the queue, a verifier, the store's commit).
+bool bench_submissions(const Options& o) {
+    replay_script_prepare();  // the tunables of config.txt, as the server's
+    std::vector<std::string> bodies;
+    for (int i = 0; i < o.posts; i++) {
+        const ScriptedRun run =
+            record_scripted_run({.seed = uint32_t(5000 + i), .max_updates = 3600});
+        bodies.emplace_back(run.bytes.begin(), run.bytes.end());
+    }
+    replay_script_finish();
+
+    char folder[] = "/var/tmp/torvane-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        fprintf(stderr, "board_bench: cannot make a folder in /var/tmp\n");
+        return false;
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int workers = int(std::min(cores, 64u)), clients = 2 * workers;
+    BoardServer server;
+    bool ok = board_server_start(&server,
+                                 {"--db", std::string("sqlite:") + folder + "/board.db",
+                                  "--workers", std::to_string(workers), "--post-limit", "0"},
+                                 std::string(folder) + "/server.log");
+    if (!ok) fprintf(stderr, "board_bench: ./torvane-board did not start (run from build/bin)\n");
+    std::vector<double> ms(bodies.size());
+    std::atomic<int> next = 0, refused = 0;
+    const std::string key = board_new_key();
+    const auto t0 = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; ok && c < clients; c++)
+        threads.emplace_back([&] {
+            for (int i = next++; i < int(bodies.size()); i = next++) {
+                httplib::Client client("127.0.0.1", server.port);
+                client.set_read_timeout(60, 0);
+                const auto start = Clock::now();
+                const httplib::Result r =
+                    client.Post("/v1/runs?name=bench", {{"X-Torvane-Key", key}}, bodies[size_t(i)],
+                                "application/octet-stream");
+                ms[size_t(i)] = seconds_since(start) * 1e3;
+                if (!r || r->status != 201) refused++;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    const double seconds = seconds_since(t0);
+    board_server_stop(&server);
+    if (ok && refused > 0) {
+        fprintf(stderr, "board_bench: %d of %d posts were not accepted (see %s/server.log)\n",
+                int(refused), o.posts, folder);
+        return false;  // the folder is kept for its log
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (!ok) return false;
+    std::sort(ms.begin(), ms.end());
+    table.push_back({"submissions end to end: " + std::to_string(o.posts) +
+                         " posts of 60 s runs, " + std::to_string(workers) + " verifiers, " +
+                         std::to_string(clients) + " clients at once",
+                     "SQLite", number(ms[ms.size() / 2], "ms"),
+                     number(ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], "ms"),
+                     number(double(o.posts) / seconds, "posts/s")});
+    return true;
+}
+
 bool parse(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -282,6 +356,8 @@ bool parse(int argc, char** argv, Options* o) {
             o->samples = std::clamp(atoi(v), 10, 100000);
         else if (!strcmp(a, "--replay-bytes"))
             o->replay_bytes = std::clamp(atoi(v), 0, 1 << 20);
+        else if (!strcmp(a, "--posts"))
+            o->posts = std::clamp(atoi(v), 10, 100000);
         else if (!strcmp(a, "--backend") &&
                  (!strcmp(v, "sqlite") || !strcmp(v, "both") || !strcmp(v, "postgresql"))) {
             o->sqlite = strcmp(v, "postgresql") != 0;
@@ -300,10 +376,10 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, &o)) {
         fprintf(stderr,
                 "usage: board_bench [--runs N] [--players N] [--days N] [--samples N] "
-                "[--replay-bytes N] [--backend sqlite|postgresql|both]\n");
+                "[--replay-bytes N] [--backend sqlite|postgresql|both] [--posts N]\n");
         return 2;
     }
-    bool ok = bench_verify();
+    bool ok = bench_verify() && bench_submissions(o);
     if (ok && o.sqlite) {
         // /var/tmp: on a disk, where /tmp may be memory.
         char folder[] = "/var/tmp/torvane-bench-XXXXXX";

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -66,37 +67,57 @@ bool rate_allows(const httplib::Request& req, httplib::Response& res, BoardRateK
     return false;
 }
 
-// ---- the store: one connection per server thread ---------------------------------------
+// ---- the stores: one connection per server thread and database ---------------------------
 
-struct ThreadStore {
-    Store* store = nullptr;
-    ~ThreadStore() {
-        if (store) store_close(store);
+// Posts (claims, adds, the rank after an add) go to --db; the boards and
+// replays to --read-db when it is given (a streaming replica), else to
+// --db too.
+enum class StoreUse : uint8_t { write, read };
+
+struct ThreadStores {
+    Store* write = nullptr;
+    Store* read = nullptr;
+    ~ThreadStores() {
+        store_close(write);
+        store_close(read);
     }
 };
-thread_local ThreadStore thread_store;
+thread_local ThreadStores thread_stores;
 
-// This thread's store, opened on first use; null (said on stderr) when the
-// database cannot be reached.
-Store* store_here() {
-    if (!thread_store.store) {
+// This thread's store for that use, opened on first use; null (said on
+// stderr) when the database cannot be reached.
+Store* store_here(StoreUse use) {
+    const bool reader = use == StoreUse::read && !options.read_database.empty();
+    Store*& store = reader ? thread_stores.read : thread_stores.write;
+    if (!store) {
         char error[256] = "";
-        thread_store.store = store_open(options.database.c_str(), error, sizeof error);
-        if (!thread_store.store) fprintf(stderr, "torvane-board: %s\n", error);
+        store = reader ? store_open_reader(options.read_database.c_str(), error, sizeof error)
+                       : store_open(options.database.c_str(), error, sizeof error);
+        if (!store) fprintf(stderr, "torvane-board: %s\n", error);
     }
-    return thread_store.store;
+    return store;
 }
 
 // A store call failed: said once, and the connection dropped so the next
 // request opens a fresh one.
-void store_failed(httplib::Response& res) {
-    if (thread_store.store) {
-        fprintf(stderr, "torvane-board: %s\n", thread_store.store->error);
-        store_close(thread_store.store);
-        thread_store.store = nullptr;
+void store_failed(httplib::Response& res, Store* failed) {
+    for (Store** store : {&thread_stores.write, &thread_stores.read}) {
+        if (!failed || *store != failed) continue;
+        fprintf(stderr, "torvane-board: %s\n", failed->error);
+        store_close(failed);
+        *store = nullptr;
     }
     retry_after(res, 5);
     refuse(res, 503, "the board's database is not answering; try again later");
+}
+
+// Two key hashes compared without an early way out.
+bool same_hash(const std::string& a, const char* b) {
+    const size_t size = strlen(b);
+    if (a.size() != size) return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < size; i++) differ |= uint8_t(a[i] ^ b[i]);
+    return differ == 0;
 }
 
 Json rows_json(const std::vector<StoreRow>& rows) {
@@ -130,23 +151,19 @@ void post_run(const httplib::Request& req, httplib::Response& res) {
     board_sha256_hex(key.data(), key.size(), key_hash);
     board_sha256_hex(bytes, req.body.size(), replay_hash);
 
-    // A name with runs on the board is someone's already: asking the store
-    // to claim it then claims nothing, and tells whose it is before a
-    // verification is spent. A name without runs is claimed only once its
-    // first run has verified.
-    Store* store = store_here();
-    if (!store) return store_failed(res);
-    int64_t player_id = 0;
-    bool claimed = false;
-    std::vector<StoreRow> rows;
-    if (!store_board_around(store, 0, *name, 1, &rows)) return store_failed(res);
-    if (!rows.empty()) {
-        const StoreClaim claim = store_claim_name(store, *name, key_hash, &player_id);
-        if (claim == StoreClaim::failed) return store_failed(res);
-        if (claim == StoreClaim::taken)
-            return refuse(res, 403, "that name belongs to another player's key");
-        claimed = true;
-    }
+    // A replay on the board already and a name that is another key's are
+    // turned away before a verification is spent on them, and claim
+    // nothing. Posts racing each other past these are decided by the
+    // store once the run has verified.
+    Store* store = store_here(StoreUse::write);
+    if (!store) return store_failed(res, store);
+    bool stored = false, owned = false;
+    std::string owner;
+    if (!store_replay_exists(store, replay_hash, &stored)) return store_failed(res, store);
+    if (stored) return refuse(res, 409, "this replay is on the board already");
+    if (!store_name_owner(store, *name, &owned, &owner)) return store_failed(res, store);
+    if (owned && !same_hash(owner, key_hash))
+        return refuse(res, 403, "that name belongs to another player's key");
 
     VerifierResult check;
     switch (verifier_run(bytes, req.body.size(), &check)) {
@@ -171,12 +188,11 @@ void post_run(const httplib::Request& req, httplib::Response& res) {
         return refuse(res, 422,
                       (std::string("the run does not play as recorded: ") + check.message).c_str());
 
-    if (!claimed) {
-        const StoreClaim claim = store_claim_name(store, *name, key_hash, &player_id);
-        if (claim == StoreClaim::failed) return store_failed(res);
-        if (claim == StoreClaim::taken)
-            return refuse(res, 403, "that name belongs to another player's key");
-    }
+    int64_t player_id = 0;
+    const StoreClaim claim = store_claim_name(store, *name, key_hash, &player_id);
+    if (claim == StoreClaim::failed) return store_failed(res, store);
+    if (claim == StoreClaim::taken)
+        return refuse(res, 403, "that name belongs to another player's key");
     StoreRun run;
     run.player_id = player_id;
     run.score = check.tally.score;
@@ -195,7 +211,7 @@ void post_run(const httplib::Request& req, httplib::Response& res) {
     case StoreAdd::duplicate:
         return refuse(res, 409, "this replay is on the board already");
     case StoreAdd::failed:
-        return store_failed(res);
+        return store_failed(res, store);
     }
 
     // Stored and committed: from here on the run is kept whatever happens.
@@ -230,12 +246,12 @@ void get_board(const httplib::Request& req, httplib::Response& res) {
     const std::string* around = param(req, "around");
     if (around && !board_check_name(around->data(), around->size(), &refusal))
         return refuse(res, refusal);
-    Store* store = store_here();
-    if (!store) return store_failed(res);
+    Store* store = store_here(StoreUse::read);
+    if (!store) return store_failed(res, store);
     std::vector<StoreRow> rows;
     const bool ok = around ? store_board_around(store, day, *around, limit, &rows)
                            : store_board_top(store, day, limit, &rows);
-    if (!ok) return store_failed(res);
+    if (!ok) return store_failed(res, store);
     answer(res, 200, Json{{"board", board_name(day)}, {"runs", rows_json(rows)}});
 }
 
@@ -247,11 +263,11 @@ void get_replay(const httplib::Request& req, httplib::Response& res) {
     const std::string text = req.matches[1];
     int64_t id = 0;
     if (!board_parse_run_id(text.data(), text.size(), &id, &refusal)) return refuse(res, refusal);
-    Store* store = store_here();
-    if (!store) return store_failed(res);
+    Store* store = store_here(StoreUse::read);
+    if (!store) return store_failed(res, store);
     std::vector<uint8_t> replay;
     if (!store_replay(store, id, &replay)) {
-        if (store->error[0]) return store_failed(res);
+        if (store->error[0]) return store_failed(res, store);
         return refuse(res, 404, "no such run");
     }
     res.status = 200;
@@ -367,10 +383,14 @@ int http_serve(const HttpOptions& given) {
                 options.port);
         return 1;
     }
+    const std::string reads =
+        options.read_database.empty()
+            ? std::string()
+            : ", board reads from " + board_address_shown(options.read_database.c_str());
     fprintf(stderr,
-            "torvane-board %s: listening on http://%s:%d, database %s, %d verifier%s, queue %d\n",
+            "torvane-board %s: listening on http://%s:%d, database %s%s, %d verifier%s, queue %d\n",
             options.build.version, options.host.c_str(), port,
-            board_address_shown(options.database.c_str()).c_str(), options.workers,
+            board_address_shown(options.database.c_str()).c_str(), reads.c_str(), options.workers,
             options.workers == 1 ? "" : "s", options.queue);
 
     // SIGINT and SIGTERM stop the server: the requests under way finish.

@@ -11,7 +11,9 @@
 #include "server/board.h"
 
 struct HttpOptions {
-    std::string database;  // store_open's address
+    std::string database;       // store_open's address: every post (and every read without
+                                // read_database)
+    std::string read_database;  // store_open_reader's, for the boards and replays; may be empty
     std::string host;
     int port;                   // 0: any free port (the startup line names it)
     int threads;                // requests served at once

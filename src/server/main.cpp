@@ -30,6 +30,8 @@ const char HELP[] =
     "\n"
     "  --db ADDRESS        where runs are kept: sqlite:PATH (default sqlite:board.db)\n"
     "                      or postgresql://USER:PASSWORD@HOST/DATABASE\n"
+    "  --read-db ADDRESS   where the boards and replays are read from (a streaming\n"
+    "                      replica of --db; same forms); posts stay on --db\n"
     "  --listen HOST:PORT  the address to serve on (default 127.0.0.1:8080; port 0\n"
     "                      takes a free one, named in the startup line)\n"
     "  --config PATH       the game's config.txt to verify with (default: the one\n"
@@ -48,6 +50,7 @@ const char HELP[] =
 
 struct Options {
     const char* database = "sqlite:board.db";
+    const char* read_database = nullptr;
     std::string host = "127.0.0.1";
     int port = 8080;
     const char* config = nullptr;
@@ -95,10 +98,11 @@ int parse_options(int argc, char** argv, Options* o) {
             printf("torvane-board %s\n", program_version());
             return -1;
         }
-        const bool takes_value =
-            !strcmp(a, "--db") || !strcmp(a, "--listen") || !strcmp(a, "--config") ||
-            !strcmp(a, "--workers") || !strcmp(a, "--queue") || !strcmp(a, "--threads") ||
-            !strcmp(a, "--deadline") || !strcmp(a, "--post-limit") || !strcmp(a, "--read-limit");
+        const bool takes_value = !strcmp(a, "--db") || !strcmp(a, "--read-db") ||
+                                 !strcmp(a, "--listen") || !strcmp(a, "--config") ||
+                                 !strcmp(a, "--workers") || !strcmp(a, "--queue") ||
+                                 !strcmp(a, "--threads") || !strcmp(a, "--deadline") ||
+                                 !strcmp(a, "--post-limit") || !strcmp(a, "--read-limit");
         if (!takes_value) {
             say_bad("unknown option", a);
             return 2;
@@ -112,6 +116,9 @@ int parse_options(int argc, char** argv, Options* o) {
         bool ok = true;
         if (!strcmp(a, "--db")) {
             o->database = v;
+            ok = *v != '\0';
+        } else if (!strcmp(a, "--read-db")) {
+            o->read_database = v;
             ok = *v != '\0';
         } else if (!strcmp(a, "--listen")) {
             ok = parse_listen(v, &o->host, &o->port);
@@ -223,10 +230,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     store_close(store);
+    if (o.read_database) {
+        store = store_open_reader(o.read_database, error, sizeof error);
+        if (!store) {
+            fprintf(stderr, "torvane-board: --read-db: %s\n", error);
+            return 1;
+        }
+        store_close(store);
+    }
     if (!verifier_start(o.workers, o.queue, o.deadline)) return 1;
 
     HttpOptions h;
     h.database = o.database;
+    if (o.read_database) h.read_database = o.read_database;
     h.host = o.host;
     h.port = o.port;
     h.threads = o.threads;

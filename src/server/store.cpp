@@ -116,6 +116,7 @@ const StoreStatementText STATEMENTS[STORE_STATEMENT_COUNT] = {
      "INSERT INTO runs (player_id, score, level, kills, game_time, mode, daily_day, replay_hash,"
      " replay, created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
      "iiiifsitbi"},
+    {"run_exists", "SELECT 1 FROM runs WHERE replay_hash = $1", "t"},
     {"band_add",
      "INSERT INTO score_bands (daily_day, band, runs) VALUES ($1, $2, $3)"
      " ON CONFLICT (daily_day, band) DO UPDATE SET runs = score_bands.runs + excluded.runs",
@@ -384,6 +385,26 @@ bool migrate(Store* s) {
     return exec_script(s, "COMMIT");
 }
 
+// A reader's store changes nothing (a streaming replica refuses any
+// write): its schema must already be this build's, as a server on the
+// primary left it.
+bool schema_current(Store* s) {
+    int64_t version = 0;
+    if (!scalar(s, "SELECT COALESCE(max(version), 0) FROM schema_version", &version)) return false;
+    if (version == store_schema_version_latest()) return true;
+    char what[200];
+    snprintf(what, sizeof what,
+             "holds schema version %lld where this build reads %d (a server writing to the"
+             " primary brings it up to date)",
+             (long long)version, store_schema_version_latest());
+    return store_fail(s, what);
+}
+
+bool is_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void read_row(const StoreRows* rows, StoreRow* row) {
     row->id = rows_int(rows, 0);
     row->name = rows_bytes(rows, 1);
@@ -525,7 +546,9 @@ bool store_fail(Store* store, const char* what, std::string_view detail) {
 
 int32_t store_schema_version_latest() { return MIGRATIONS[MIGRATION_COUNT - 1].version; }
 
-Store* store_open(const char* address, char* error, size_t error_size) {
+namespace {
+
+Store* open_store(const char* address, bool reader, char* error, size_t error_size) {
     copy_error(error, error_size, "");
     if (!address) address = "";
     const bool lite = starts_with(address, "sqlite:");
@@ -560,19 +583,31 @@ Store* store_open(const char* address, char* error, size_t error_size) {
                                                                   : path.substr(0, slash);
             ok = is_folder(folder) ||
                  store_fail(s, ("no folder " + folder + " to hold the file").c_str());
+            ok = ok && (!reader || is_file(path) || store_fail(s, "no such file to read"));
             ok = ok && sqlite_open(s, path.c_str());
         }
     } else {
         s->impl->label = postgres_label(address, &s->impl->secret);
         ok = postgres_open(s, address);
     }
-    ok = ok && migrate(s) && (lite ? sqlite_prepare_all(s) : postgres_prepare_all(s));
+    ok = ok && (reader ? schema_current(s) : migrate(s)) &&
+         (lite ? sqlite_prepare_all(s) : postgres_prepare_all(s));
     if (!ok) {
         copy_error(error, error_size, s->error);
         store_close(s);
         return nullptr;
     }
     return s;
+}
+
+}  // namespace
+
+Store* store_open(const char* address, char* error, size_t error_size) {
+    return open_store(address, false, error, error_size);
+}
+
+Store* store_open_reader(const char* address, char* error, size_t error_size) {
+    return open_store(address, true, error, error_size);
 }
 
 void store_close(Store* store) {
@@ -619,6 +654,30 @@ StoreClaim store_claim_name(Store* store, const std::string& name, const std::st
         return StoreClaim::failed;
     }
     return same ? StoreClaim::matched : StoreClaim::taken;
+}
+
+bool store_name_owner(Store* store, const std::string& name, bool* found, std::string* key_hash) {
+    *found = false;
+    key_hash->clear();
+    StoreRows rows;
+    query(store, StoreStatement::claim_find, {store_text(name)}, &rows);
+    if (rows_next(&rows)) {
+        *found = true;
+        *key_hash = rows_bytes(&rows, 1);
+    }
+    if (rows_end(&rows)) return true;
+    *found = false;
+    key_hash->clear();
+    return false;
+}
+
+bool store_replay_exists(Store* store, const std::string& replay_hash, bool* exists) {
+    StoreRows rows;
+    query(store, StoreStatement::run_exists, {store_text(replay_hash)}, &rows);
+    *exists = rows_next(&rows);
+    if (rows_end(&rows)) return true;
+    *exists = false;
+    return false;
 }
 
 StoreAdd store_add_run(Store* store, const StoreRun& run, int64_t* id) {

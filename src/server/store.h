@@ -34,6 +34,11 @@ struct Store {
 // Opens (creating the SQLite file, or the schema in an empty PostgreSQL
 // database) and migrates. Null on failure, with one line in `error`.
 Store* store_open(const char* address, char* error, size_t error_size);
+// Opens a store only to read its boards and replays (a PostgreSQL streaming
+// replica, say): it creates nothing and migrates nothing, and is refused
+// unless it holds this build's schema already. Null on failure, with one
+// line in `error`.
+Store* store_open_reader(const char* address, char* error, size_t error_size);
 void store_close(Store* store);
 
 // The schema version this build migrates to, and the one a store holds.
@@ -50,6 +55,9 @@ enum class StoreClaim : uint8_t {
 };
 StoreClaim store_claim_name(Store* store, const std::string& name, const std::string& key_hash,
                             int64_t* player_id);
+// Whose a name is, claiming nothing: `found` false for a free name, else
+// the owner's key hash in `key_hash`. False when the database failed.
+bool store_name_owner(Store* store, const std::string& name, bool* found, std::string* key_hash);
 
 // A verified run, as the server's own re-simulation tallied it.
 struct StoreRun {
@@ -73,6 +81,10 @@ StoreAdd store_add_run(Store* store, const StoreRun& run, int64_t* id);
 // all of them, or none when any cannot be (a replay hash already stored
 // among them).
 bool store_add_runs(Store* store, const StoreRun* runs, size_t count);
+// Whether a run with this replay hash is stored, so that a server can turn
+// away a replay posted again before playing it. False when the database
+// failed.
+bool store_replay_exists(Store* store, const std::string& replay_hash, bool* exists);
 
 // The boards: every run (daily_day 0), or one day's daily runs. Ordered by
 // score, highest first; equal scores by id, the earlier run first. Rank 1

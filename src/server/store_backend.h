@@ -21,6 +21,7 @@ enum class StoreStatement : uint8_t {
     claim_find,
     run_insert,
     run_insert_bulk,
+    run_exists,
     band_add,
     replay,
     top_all,

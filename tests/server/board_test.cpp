@@ -19,6 +19,7 @@
 #include "game/daily.h"
 #include "game/replay.h"
 #include "server/board.h"
+#include "server/store.h"
 #include "board_server.h"
 #ifdef TORVANE_BOARD_PG
 #include "pg_cluster.h"
@@ -257,6 +258,8 @@ TEST(BoardServer, ForgedAndRefusedRunsAreNotKept) {
         {"a daily run of a day to come", "cheat", stranger, body_of(future.bytes), 422,
          "still to come"},
         {"the same bytes again", "owner", owner, body_of(kept.bytes), 409, "already"},
+        {"the same bytes under a fresh name", "newcomer", stranger, body_of(kept.bytes), 409,
+         "already"},
         {"too large", "cheat", stranger, std::string(5u << 20, 'x'), 413, "larger"},
         {"empty", "cheat", stranger, "", 400, "empty"},
         {"not a replay", "cheat", stranger, "GIF89a", 400, "not a readable replay"},
@@ -283,8 +286,9 @@ TEST(BoardServer, ForgedAndRefusedRunsAreNotKept) {
     ASSERT_EQ(all["runs"].size(), 1u) << all;
     EXPECT_EQ(all["runs"][0]["name"], "owner");
     EXPECT_EQ(json_of(b.get("/v1/boards/all-time?around=cheat"))["runs"].size(), 0u);
-    // The name is still free for whoever verifies a run first.
+    // The names are still free for whoever verifies a run first.
     expect_accepted(b, "cheat", owner, other);
+    expect_accepted(b, "newcomer", owner, board_record(25, 300));
 }
 
 TEST(BoardServer, BadReadsAreRefusedInOneLine) {
@@ -323,10 +327,10 @@ std::vector<uint8_t> slow_run() {
     };
     const uint32_t updates = BOARD_UPDATES_MAX;
     const uint8_t body[] = {0x40, 0,    0,    0x07, 0x44,
-                            0,    0,    0x70, 0x44,   // the screen: 540 x 960
-                            0x80, 0xff, 0xff, 0x3f};  // repeated 2^20 - 1 times
-    bytes.insert(bytes.end(), body, body + sizeof body);
-    for (int i = 0; i < 12; i++) bytes.push_back(0);  // the last update's digest
+                            0,    0,    0x70, 0x44,       // the screen: 540 x 960
+                            0x80, 0xff, 0xff, 0x3f};      // repeated 2^20 - 1 times
+    bytes.resize(REPLAY_HEADER_SIZE + sizeof body + 12);  // and the last update's digest
+    memcpy(bytes.data() + REPLAY_HEADER_SIZE, body, sizeof body);
     put32(bytes.size() - 12, updates - 1);
     put32(72, updates);
     put32(76, sizeof body);
@@ -356,6 +360,144 @@ TEST(BoardServer, OvertimeRunsAreCutShort) {
         status = r->status;
     }
     EXPECT_EQ(status, 201);
+}
+
+// A replay stored already, or a name that is another key's, is refused
+// before it is played: the slow run would be cut short (422) were it
+// played, and it is refused for what it is instead.
+TEST(BoardServer, DuplicatesAndTakenNamesAreRefusedBeforePlaying) {
+    TempDir dir;
+    const std::string db = "sqlite:" + dir.path + "/board.db";
+    const std::vector<uint8_t> slow = slow_run(), other_slow = patched(slow, 32, {0x12, 0x34});
+    const std::string owner = board_new_key(), stranger = board_new_key();
+    {
+        char error[256] = "", key_hash[BOARD_HASH_TEXT_SIZE], replay_hash[BOARD_HASH_TEXT_SIZE];
+        Store* store = store_open(db.c_str(), error, sizeof error);
+        ASSERT_NE(store, nullptr) << error;
+        board_sha256_hex(owner.data(), owner.size(), key_hash);
+        board_sha256_hex(slow.data(), slow.size(), replay_hash);
+        StoreRun run{};
+        ASSERT_EQ(store_claim_name(store, "owner", key_hash, &run.player_id), StoreClaim::claimed);
+        run.score = 1;
+        run.replay_hash = replay_hash;
+        run.replay = slow;
+        int64_t id = 0;
+        EXPECT_EQ(store_add_run(store, run, &id), StoreAdd::added) << store->error;
+        store_close(store);
+    }
+    Board b({"--deadline", "0.2", "--workers", "1", "--post-limit", "0", "--read-limit", "0"}, db);
+    ASSERT_TRUE(b.up());
+    struct Case {
+        const char* what;
+        const char* name;
+        const std::string& key;
+        const std::vector<uint8_t>& body;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a stored replay under a fresh name", "newcomer", stranger, slow, 409, "already"},
+        {"a stored replay under its own name", "owner", owner, slow, 409, "already"},
+        {"a new run under another key's name", "owner", stranger, other_slow, 403,
+         "another player"},
+        {"a new run played", "newcomer", stranger, other_slow, 422, "longer than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_refusal(b.post(c.name, c.key, body_of(c.body)), c.status, c.says);
+    }
+    // No name was claimed: "newcomer" is whoever's verifies a run first.
+    const Json all = json_of(b.get("/v1/boards/all-time"));
+    ASSERT_EQ(all["runs"].size(), 1u) << all;
+    EXPECT_EQ(all["runs"][0]["name"], "owner");
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && status != 201; attempt++) {
+        const httplib::Result r = b.post("newcomer", owner, body_of(board_record(53, 60).bytes));
+        ASSERT_TRUE(r);
+        status = r->status;
+    }
+    EXPECT_EQ(status, 201);
+}
+
+// --read-db: the boards and replays are read from the second database (a
+// replica's stand-in holding a run the first lacks), while a post is kept
+// and ranked on the first.
+void reads_go_to_the_read_database(const std::string& primary, const std::string& replica) {
+    const std::vector<uint8_t> ghost_replay = {'T', 'V', 'R', 0, 1, 2, 3};
+    int64_t ghost = 0;
+    for (const std::string* at : {&primary, &replica}) {
+        char error[256] = "";
+        Store* store = store_open(at->c_str(), error, sizeof error);
+        ASSERT_NE(store, nullptr) << error;
+        if (at == &replica) {
+            StoreRun run{};
+            ASSERT_EQ(store_claim_name(store, "ghost", "a key's hash", &run.player_id),
+                      StoreClaim::claimed);
+            run.score = 1000000;
+            run.replay_hash = "ghost's replay";
+            run.replay = ghost_replay;
+            EXPECT_EQ(store_add_run(store, run, &ghost), StoreAdd::added) << store->error;
+        }
+        store_close(store);
+    }
+    Board b({"--read-db", replica, "--post-limit", "0", "--read-limit", "0"}, primary);
+    ASSERT_TRUE(b.up());
+    EXPECT_NE(board_server_log(b.server).find("board reads from "), std::string::npos);
+
+    // The post is ranked on the primary, where the ghost is not.
+    const Json posted = expect_accepted(b, "poster", board_new_key(), board_record(81, 300));
+    EXPECT_EQ(posted.value("rank", 0), 1);
+    const Json all = json_of(b.get("/v1/boards/all-time"));
+    ASSERT_EQ(all["runs"].size(), 1u) << all;
+    EXPECT_EQ(all["runs"][0]["name"], "ghost");
+    EXPECT_EQ(json_of(b.get("/v1/boards/all-time?around=ghost"))["runs"].size(), 1u);
+    EXPECT_EQ(json_of(b.get("/v1/boards/all-time?around=poster"))["runs"].size(), 0u);
+    const httplib::Result r = b.get("/v1/runs/" + std::to_string(ghost) + "/replay");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_TRUE(r->body == body_of(ghost_replay));
+
+    char error[256] = "";
+    Store* store = store_open(primary.c_str(), error, sizeof error);
+    ASSERT_NE(store, nullptr) << error;
+    std::vector<StoreRow> rows;
+    EXPECT_TRUE(store_board_top(store, 0, 10, &rows)) << store->error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "poster");
+    store_close(store);
+}
+
+TEST(BoardServer, ReadsGoToTheReadDatabase) {
+    TempDir dir;
+    reads_go_to_the_read_database("sqlite:" + dir.path + "/primary.db",
+                                  "sqlite:" + dir.path + "/replica.db");
+}
+
+#ifdef TORVANE_BOARD_PG
+TEST(BoardServer, ReadsGoToTheReadDatabaseOnPostgresql) {
+    PgCluster cluster;
+    ASSERT_TRUE(pg_cluster_start(&cluster)) << cluster.error;
+    std::string replica;
+    ASSERT_TRUE(pg_cluster_new_database(&cluster, &replica)) << cluster.error;
+    reads_go_to_the_read_database(cluster.address, replica);
+    pg_cluster_stop(&cluster);
+}
+#endif
+
+// A read database that cannot serve this build's boards stops the server
+// at its start, in one line.
+TEST(BoardServer, AnUnreadableReadDatabaseStopsTheStart) {
+    TempDir dir;
+    BoardServer s;
+    EXPECT_FALSE(board_server_start(&s,
+                                    {"--db", "sqlite:" + dir.path + "/board.db", "--read-db",
+                                     "sqlite:" + dir.path + "/missing.db"},
+                                    dir.path + "/log"));
+    const std::string log = board_server_log(s);
+    EXPECT_NE(log.find("--read-db: store: sqlite:" + dir.path + "/missing.db: no such file"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/missing.db"));
 }
 
 // The live processes whose parent is `parent` (from /proc).
@@ -475,7 +617,14 @@ TEST(BoardServer, PasswordNeverPrintedAndBadOptionsRefused) {
     // the password, and exits.
     EXPECT_FALSE(board_server_start(
         &s, {"--db", "postgresql://board:hunter2hunter2@127.0.0.1:1/board"}, dir.path + "/log"));
+    EXPECT_FALSE(board_server_start(
+        &s,
+        {"--db", "sqlite:" + dir.path + "/board.db", "--read-db",
+         "postgresql://board:hunter2hunter2@127.0.0.1:1/board?password=hunter2hunter2"},
+        dir.path + "/log"));
     const std::string log = board_server_log(s);
+    EXPECT_NE(log.find("--read-db: store: postgresql://board@127.0.0.1:1/board"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
     EXPECT_FALSE(board_server_start(&s, {"--workers", "0"}, dir.path + "/log2"));
     EXPECT_NE(board_server_log(s).find("--workers"), std::string::npos);

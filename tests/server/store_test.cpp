@@ -10,6 +10,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -132,6 +133,13 @@ protected:
         return s;
     }
 
+    static Store* open_reader(const std::string& at) {
+        char error[256];
+        Store* s = store_open_reader(at.c_str(), error, sizeof error);
+        EXPECT_NE(s, nullptr) << error;
+        return s;
+    }
+
     int64_t player(const std::string& name) {
         int64_t id = 0;
         EXPECT_EQ(store_claim_name(store, name, "key of " + name, &id), StoreClaim::claimed)
@@ -205,6 +213,41 @@ TEST_P(StoreTest, RefusesASchemaNewerThanThisBuild) {
     EXPECT_EQ(said.find('\n'), std::string::npos) << said;
 }
 
+// A reader (a replica's store) reads what a writer left and makes nothing:
+// an empty database or one of another schema is refused as it is.
+TEST_P(StoreTest, AReaderReadsAMigratedStoreAndChangesNothing) {
+    add(player("ann"), 500);
+    Store* reader = open_reader(address);
+    ASSERT_NE(reader, nullptr);
+    std::vector<StoreRow> rows;
+    ASSERT_TRUE(store_board_top(reader, 0, 10, &rows)) << reader->error;
+    EXPECT_EQ(describe(rows), "1 ann 500");
+    store_close(reader);
+
+    const std::string empty = fresh_address(), older = fresh_address();
+    Store* writer = open(older);
+    ASSERT_NE(writer, nullptr);
+    store_close(writer);
+    ASSERT_TRUE(raw_exec(older, ("DELETE FROM schema_version WHERE version = " +
+                                 std::to_string(store_schema_version_latest()))
+                                    .c_str()));
+    const std::pair<std::string, const char*> refused[] = {
+        {empty, GetParam() == StoreBackend::sqlite ? "no such file" : "schema_version"},
+        {older, "schema version"},
+    };
+    for (const auto& [at, says] : refused) {
+        char error[256] = "";
+        EXPECT_EQ(store_open_reader(at.c_str(), error, sizeof error), nullptr) << at;
+        EXPECT_NE(std::string(error).find(says), std::string::npos) << error;
+        EXPECT_EQ(std::string(error).find('\n'), std::string::npos) << error;
+    }
+    if (GetParam() == StoreBackend::sqlite)
+        EXPECT_FALSE(std::filesystem::exists(empty.substr(strlen("sqlite:"))));
+    else
+        EXPECT_EQ(raw_count(empty, "schema_version"), -1);
+    EXPECT_EQ(raw_count(older, "schema_version"), store_schema_version_latest() - 1);
+}
+
 TEST_P(StoreTest, ANameIsClaimedByTheFirstKeyOnly) {
     struct Step {
         const char* name;
@@ -231,14 +274,29 @@ TEST_P(StoreTest, ANameIsClaimedByTheFirstKeyOnly) {
             ann = id;
         }
     }
+    // Looking a name up claims nothing: the first key's names and a free one.
+    const std::pair<const char*, const char*> owners[] = {
+        {"ann", "k1"}, {"Ann", "k2"}, {"bob", "k1"}, {"carl", ""}, {"carl", ""}};
+    for (const auto& [name, key] : owners) {
+        bool found = true;
+        std::string key_hash = "stale";
+        ASSERT_TRUE(store_name_owner(store, name, &found, &key_hash)) << store->error;
+        EXPECT_EQ(found, *key != '\0') << name;
+        EXPECT_EQ(key_hash, key) << name;
+    }
 }
 
 TEST_P(StoreTest, AddsARunOnceAndNothingOfARefusedOne) {
     const int64_t ann = player("ann");
     const StoreRun first = run(ann, 300);
     int64_t id = 0, again = 0;
+    bool exists = true;
+    ASSERT_TRUE(store_replay_exists(store, first.replay_hash, &exists)) << store->error;
+    EXPECT_FALSE(exists);
     ASSERT_EQ(store_add_run(store, first, &id), StoreAdd::added) << store->error;
     EXPECT_GT(id, 0);
+    ASSERT_TRUE(store_replay_exists(store, first.replay_hash, &exists)) << store->error;
+    EXPECT_TRUE(exists);
     EXPECT_EQ(store_add_run(store, first, &again), StoreAdd::duplicate) << store->error;
     StoreRun same_bytes_other_player = first;
     same_bytes_other_player.player_id = player("bob");
@@ -251,6 +309,11 @@ TEST_P(StoreTest, AddsARunOnceAndNothingOfARefusedOne) {
     EXPECT_EQ(store_add_run(store, too_high, &again), StoreAdd::failed);
     EXPECT_EQ(std::string(store->error).find('\n'), std::string::npos);
     EXPECT_EQ(top(0), "1 ann 300");
+    // Nothing of the refused runs is stored under their hashes.
+    for (const StoreRun* refused : {&no_player, &too_high}) {
+        ASSERT_TRUE(store_replay_exists(store, refused->replay_hash, &exists)) << store->error;
+        EXPECT_FALSE(exists) << refused->replay_hash;
+    }
 
     // The highest score a board holds comes back whole.
     add(ann, uint64_t(INT64_MAX));
