@@ -55,18 +55,22 @@ PLAY_TIMEOUT=${PLAY_TIMEOUT:-420}
 # Seconds each arrow key is held while the tank drives in squares.
 HOLD=3
 
+# As root, the game and the board run with the capabilities that override
+# file permissions dropped (see above).
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then
+  # shellcheck disable=SC2054 # the commas separate setpriv's capabilities
+  unprivileged=(setpriv --bounding-set -dac_override,-fowner --)
+fi
+
 # ---------------------------------------------------------------- the play
 # Runs with a display. Reads GAME (the program), DATA (its data directory),
 # XDG (its XDG_DATA_HOME) and WORK (scratch directory) from the environment.
 play() {
-  local runner=()
-  if [ "$(id -u)" -eq 0 ]; then
-    runner=(setpriv --bounding-set -dac_override,-fowner --)
-  fi
   cd "$WORK/cwd"
   # OpenAL Soft's null output: no sound card needed, and no message about
   # one on stderr, which must stay empty.
-  env XDG_DATA_HOME="$XDG" HOME="$WORK/home" ALSOFT_DRIVERS=null "${runner[@]}" "$GAME" \
+  env XDG_DATA_HOME="$XDG" HOME="$WORK/home" ALSOFT_DRIVERS=null "${unprivileged[@]}" "$GAME" \
     >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
   local pid=$!
   # Stops the game if the play ends early (a failed check or a timeout).
@@ -425,11 +429,7 @@ best="$(od -An -tu8 "$saves/best_score" | tr -d ' ')"
 best_run="$saves/replays/best.tvr"
 [ -s "$best_run" ] || fail "no replay of the best run in $saves/replays"
 mkdir "$tmp/board"
-board_runner=()
-if [ "$(id -u)" -eq 0 ]; then
-  board_runner=(setpriv --bounding-set -dac_override,-fowner --)
-fi
-(cd "$tmp/board" && exec "${board_runner[@]}" "$board" --db sqlite:board.db --listen 127.0.0.1:0 \
+(cd "$tmp/board" && exec "${unprivileged[@]}" "$board" --db sqlite:board.db --listen 127.0.0.1:0 \
   --workers 1 </dev/null >"$tmp/board/stdout.txt" 2>"$tmp/board/stderr.txt") &
 board_pid=$!
 trap 'kill "$board_pid" 2>/dev/null; chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
@@ -452,7 +452,7 @@ answer="$(curl -sS --max-time 120 -w '\n%{http_code}' -X POST \
 status="$(tail -n 1 <<<"$answer")"
 body="$(sed '$d' <<<"$answer")"
 [ "$status" = 201 ] || fail "torvane-board refused the game's best run ($status): $body"
-grep -qE "\"score\":$best[,}]" <<<"$body" ||
+grep -qE "\"score\":${best}[,}]" <<<"$body" ||
   fail "torvane-board's re-simulation disagrees with the game's best score $best: $body"
 kill -TERM "$board_pid"
 board_status=0
