@@ -12,15 +12,21 @@
 # with its manual page and systemd unit (below).
 #
 # With -DTORVANE_DEBIAN_LAYOUT=ON (tools/package.sh sets it) the layout is
-# the Debian package's: the program goes to P/games (Debian's place for
+# the Debian packages': the program goes to P/games (Debian's place for
 # games; the program still finds its data at ../share/torvane), and the
 # Liberation Mono font is a link to Debian's fonts-liberation, on which the
-# package depends, in place of a copy of our own.
+# package depends, in place of a copy of our own. The score board server is
+# a second package (below), and its systemd unit goes to /lib/systemd/system.
+#
+# Everything installed belongs to one of two install components: "game"
+# (the default) and "board" (the server, its manual page, unit, copyright
+# file and changelog), which CPack makes into the two Debian packages.
 #
 # Everything is installed from the source tree's data/ and packaging/, never
 # from the copy beside the programs in the build tree (which may hold saved
 # files and the screenshots of a test run).
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 option(TORVANE_DEBIAN_LAYOUT "Install in the Debian package's layout (see above)" OFF)
 set(TORVANE_PACKAGE_MAINTAINER "Torvane developers <torvane@invalid>" CACHE STRING
@@ -133,53 +139,91 @@ if(TORVANE_DEBIAN_LAYOUT)
 endif()
 
 # --- the score board server -------------------------------------------------
-# torvane-board in P/bin, its manual page in P/share/man/man8 and its
-# systemd unit in P/lib/systemd/system (ExecStart naming the installed
-# program). It reads the game's data from P/share/torvane as the game does.
-# The Debian package stays the game's alone (its dependencies, its
-# usr/games layout and its checks are a player's): the board would be a
-# package of its own.
-if(NOT TORVANE_DEBIAN_LAYOUT)
-  install(TARGETS torvane-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${pkg_files}/torvane-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
-  file(READ ${CMAKE_SOURCE_DIR}/packaging/torvane-board.service pkg_board_unit)
-  string(REPLACE "ExecStart=/usr/bin/torvane-board"
-                 "ExecStart=${CMAKE_INSTALL_FULL_BINDIR}/torvane-board" pkg_board_unit
-                 "${pkg_board_unit}")
-  file(WRITE ${pkg_files}/torvane-board.service "${pkg_board_unit}")
-  install(FILES ${pkg_files}/torvane-board.service DESTINATION lib/systemd/system)
+# torvane-board in P/bin, its manual page in P/share/man/man8, its systemd
+# unit (ExecStart naming the installed program) and its copyright file and
+# changelog in P/share/doc/torvane-board: the "board" component. It reads the
+# game's data from P/share/torvane as the game does (config.txt, and shaders/
+# as the mark of a data directory), so it runs where the game is installed
+# with the same prefix. In the Debian layout the program is stripped as the
+# game is, and the unit goes to /lib/systemd/system, where Debian's own
+# packages put theirs (the prefix stays /usr for everything else).
+install(TARGETS torvane-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT board)
+if(TORVANE_DEBIAN_LAYOUT)
+  install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/torvane-board\"
+                  COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT board)
+  # CPack installs under /usr; CMAKE_INSTALL_FULL_BINDIR would name the
+  # configured prefix instead.
+  set(pkg_board_bindir /usr/${CMAKE_INSTALL_BINDIR})
+  set(pkg_board_unitdir /lib/systemd/system)
+else()
+  set(pkg_board_bindir ${CMAKE_INSTALL_FULL_BINDIR})
+  set(pkg_board_unitdir lib/systemd/system)
+endif()
+install(FILES ${pkg_files}/torvane-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
+        COMPONENT board)
+file(READ ${CMAKE_SOURCE_DIR}/packaging/torvane-board.service pkg_board_unit)
+string(REPLACE "ExecStart=/usr/bin/torvane-board"
+               "ExecStart=${pkg_board_bindir}/torvane-board" pkg_board_unit
+               "${pkg_board_unit}")
+file(WRITE ${pkg_files}/torvane-board.service "${pkg_board_unit}")
+install(FILES ${pkg_files}/torvane-board.service DESTINATION ${pkg_board_unitdir}
+        COMPONENT board)
+set(TORVANE_BOARD_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/torvane-board)
+install(FILES ${pkg_files}/changelog.Debian.gz DESTINATION ${TORVANE_BOARD_INSTALL_DOCDIR}
+        COMPONENT board)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/torvane-board.copyright
+        DESTINATION ${TORVANE_BOARD_INSTALL_DOCDIR} RENAME copyright COMPONENT board)
+if(TORVANE_DEBIAN_LAYOUT)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/torvane-board.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME torvane-board
+          COMPONENT board)
 endif()
 
-# --- Debian package (cpack -G DEB; tools/package.sh runs the whole chain) ---
-# The version is packaging/changelog's (the project's and a revision). The
-# architecture is what dpkg reports for this machine (CPack asks dpkg
-# --print-architecture). dpkg-shlibdeps turns the libraries the program
-# links into versioned dependencies (libc6, libstdc++6, libglfw3,
-# liblua5.4-0, libopenal1); GLFW opens the GL and EGL libraries at run time,
-# where dpkg-shlibdeps cannot see them, so they are named here, as is the
-# font package the layout above links to.
+# --- Debian packages (cpack -G DEB; tools/package.sh runs the whole chain) --
+# Two packages, one per install component: torvane (the game) and
+# torvane-board (the score board server), both from the source package
+# torvane. The version is packaging/changelog's (the project's and a
+# revision). The architecture is what dpkg reports for this machine (CPack
+# asks dpkg --print-architecture). dpkg-shlibdeps turns the libraries each
+# program links into versioned dependencies: the game's libc6, libstdc++6,
+# libglfw3, liblua5.4-0, libopenal1 and libcurl4; GLFW opens the GL and EGL
+# libraries at run time, where dpkg-shlibdeps cannot see them, so they are
+# named here, as is the font package the layout above links to. The board's
+# libc6, libstdc++6, libcpp-httplib, libsqlite3-0, libpq5 and libssl3, and
+# the game package of exactly its own version: the server verifies runs
+# with that package's config.txt (and needs its data directory to find
+# it), so a board always plays with the tunables of the game version it
+# names, and is upgraded with it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME torvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${TORVANE_PACKAGE_REVISION})
 set(CPACK_PACKAGE_CONTACT ${TORVANE_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 3D tank arcade game")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game board)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TORVANE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://torvane.github.io/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgles2, libegl1")
-if(TORVANE_DEBIAN_LAYOUT)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-liberation")
-endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-# The summary is the description's first line; the rest is its body.
-set(CPACK_PACKAGE_DESCRIPTION
-    "Drive a tank with a turning turret over a map edged by water while seven
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME torvane)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libgles2, libegl1")
+if(TORVANE_DEBIAN_LAYOUT)
+  string(APPEND CPACK_DEBIAN_GAME_PACKAGE_DEPENDS ", fonts-liberation")
+endif()
+# Each description's first line is its summary, the rest its body (no
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY: CPack would put that one in front of
+# both packages' descriptions).
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+    "small 3D tank arcade game
+Drive a tank with a turning turret over a map edged by water while seven
 types of enemy tanks close in. The turret aims and fires by itself, kills
 drop diamonds, every level offers a choice of two upgrades, and better tank
 models are unlocked by the best score.
@@ -188,4 +232,23 @@ It plays with the keyboard, a mouse or finger drag (a virtual joystick) or a
 gamepad, in a portrait window that can go fullscreen, with sound effects and
 anti-aliasing. Sound volume, mute, fullscreen, anti-aliasing and a
 frame-rate display are set on a settings screen and remembered.")
+
+set(CPACK_DEBIAN_BOARD_PACKAGE_NAME torvane-board)
+set(CPACK_DEBIAN_BOARD_PACKAGE_SOURCE torvane)
+# A daemon, not a game: lintian keeps the games section for packages with a
+# program in /usr/games.
+set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS
+    "torvane (= ${PROJECT_VERSION}-${TORVANE_PACKAGE_REVISION})")
+set(CPACK_DEBIAN_BOARD_DESCRIPTION
+    "score board server for the Torvane tank game
+torvane-board keeps the high scores of Torvane and trusts nothing a client
+says: a player posts the replay of a run over HTTP, and the server plays
+the run again through the game's own simulation, with the game's own
+settings, and keeps the score its re-simulation gives. It keeps an all-time
+board and a board for each day's daily run, in SQLite or PostgreSQL.
+
+The package holds the server, its manual page and a systemd unit
+(torvane-board.service, not enabled) that serves on 127.0.0.1:8080 with a
+SQLite database under /var/lib/torvane-board.")
 include(CPack)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the game:
+# Builds the Debian packages of the game and of its score board server:
 #
 #   bash tools/package.sh [--maintainer "Name <address>"] [build directory]
 #
@@ -7,10 +7,13 @@
 # build without tests and benchmarks in build-package/ (or the directory
 # given) with Debian's hardening flags (dpkg-buildflags with
 # hardening=+all: fortified functions, stack protector, PIE, full RELRO and
-# immediate binding), builds the game and runs CPack. The package lands in
-# that directory as torvane_<version>-<revision>_<architecture>.deb (the
-# version and revision of packaging/changelog's newest entry); its path is
-# the last line printed.
+# immediate binding), builds the game and the server and runs CPack. The
+# packages land in that directory as
+# torvane_<version>-<revision>_<architecture>.deb (the game) and
+# torvane-board_<version>-<revision>_<architecture>.deb (the server, which
+# depends on the game package of its own version), the version and revision
+# of packaging/changelog's newest entry. The last two lines printed are
+# their paths: the server's, then the game's.
 #
 # The Maintainer field (and the signer of the changelog entry) is the
 # --maintainer option, else $TORVANE_MAINTAINER, else the placeholder
@@ -66,12 +69,14 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORVANE_TESTS=OFF \
   -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" \
   -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target torvane
-rm -f "$build"/torvane_*.deb
+cmake --build "$build" -j"$(nproc)" --target torvane torvane-board
+rm -f "$build"/torvane_*.deb "$build"/torvane-board_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=("$build"/torvane_*.deb)
-if [ ! -f "${deb[0]}" ]; then
-  echo "package: cpack wrote no torvane_*.deb into $build" >&2
-  exit 1
-fi
-echo "${deb[0]}"
+for name in torvane-board torvane; do
+  deb=("$build"/"$name"_*.deb)
+  if [ ! -f "${deb[0]}" ]; then
+    echo "package: cpack wrote no ${name}_*.deb into $build" >&2
+    exit 1
+  fi
+  echo "${deb[0]}"
+done

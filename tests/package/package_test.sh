@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package as a player meets it:
+# The Debian packages as a player and a board's host meet them:
 #
 #   bash tests/package/package_test.sh <package build directory>
 #
-# builds the .deb with tools/package.sh (in the directory given, so a second
-# run only rebuilds what changed), checks its control fields, runs lintian
+# builds the game's and the score board server's .deb with tools/package.sh
+# (in the directory given, so a second run only rebuilds what changed).
+#
+# The game's package: checks its control fields, runs lintian
 # on it, unpacks it with dpkg-deb -x into a temporary root, checks that
 # every file start-up loads is there under usr/share/torvane (Liberation
 # Mono as a link to fonts-liberation's file), that the changelog, copyright
@@ -17,6 +19,18 @@
 # $XDG_DATA_HOME/torvane (mode 0700), nothing on stderr (start-up reports
 # every missing or damaged asset there), and not a byte, mode or time stamp
 # changed in the unpacked tree.
+#
+# The board's package (torvane-board): its control fields (the game package
+# of exactly its version among its dependencies, none of the game's window,
+# sound or font packages), lintian, its exact file list, a program stripped
+# as the game's is, its manual page, changelog and copyright file, its
+# systemd unit (through systemd-analyze verify where there is one), --help
+# and --version. Unpacked alone, the server refuses to start for want of the
+# game's data, naming the places it looked; unpacked into the game's root
+# (before the play, so the tree's record covers it), the server started
+# from there after the play takes the game's best run, posted over HTTP,
+# and its re-simulation gives the score the game saved: it verified the run
+# with the game package's own config.txt.
 #
 # lintian (errors and warnings) and appstreamcli validate --pedantic must
 # have nothing to say, but for lintian's complaints about the placeholder
@@ -41,18 +55,22 @@ PLAY_TIMEOUT=${PLAY_TIMEOUT:-420}
 # Seconds each arrow key is held while the tank drives in squares.
 HOLD=3
 
+# As root, the game and the board run with the capabilities that override
+# file permissions dropped (see above).
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then
+  # shellcheck disable=SC2054 # the commas separate setpriv's capabilities
+  unprivileged=(setpriv --bounding-set -dac_override,-fowner --)
+fi
+
 # ---------------------------------------------------------------- the play
 # Runs with a display. Reads GAME (the program), DATA (its data directory),
 # XDG (its XDG_DATA_HOME) and WORK (scratch directory) from the environment.
 play() {
-  local runner=()
-  if [ "$(id -u)" -eq 0 ]; then
-    runner=(setpriv --bounding-set -dac_override,-fowner --)
-  fi
   cd "$WORK/cwd"
   # OpenAL Soft's null output: no sound card needed, and no message about
   # one on stderr, which must stay empty.
-  env XDG_DATA_HOME="$XDG" HOME="$WORK/home" ALSOFT_DRIVERS=null "${runner[@]}" "$GAME" \
+  env XDG_DATA_HOME="$XDG" HOME="$WORK/home" ALSOFT_DRIVERS=null "${unprivileged[@]}" "$GAME" \
     >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
   local pid=$!
   # Stops the game if the play ends early (a failed check or a timeout).
@@ -118,18 +136,23 @@ fi
 # ---------------------------------------------------------------- the package
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:?usage: package_test.sh <package build directory>}"
-bash "$root/tools/install_deps.sh" lintian appstream fonts-liberation
-for tool in dpkg-deb dpkg-parsechangelog lintian appstreamcli xdotool setpriv sha256sum; do
+bash "$root/tools/install_deps.sh" lintian appstream fonts-liberation curl binutils
+for tool in dpkg-deb dpkg-parsechangelog lintian appstreamcli xdotool setpriv sha256sum curl \
+  readelf; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install_deps.sh installs it)"
 done
 
 tmp="$(mktemp -d)"
 trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
 
-say "building the package in $build"
-deb="$(bash "$root/tools/package.sh" "$build" | tail -n 1)"
-[ -f "$deb" ] || fail "tools/package.sh named no package file"
-say "built $(basename "$deb")"
+say "building the packages in $build"
+built="$(bash "$root/tools/package.sh" "$build" | tail -n 2)"
+board_deb="$(head -n 1 <<<"$built")"
+deb="$(tail -n 1 <<<"$built")"
+[ -f "$deb" ] && [ -f "$board_deb" ] || fail "tools/package.sh did not name two package files: $built"
+[ "$(basename "$board_deb")" = "torvane-board_$(basename "${deb#*/torvane_}")" ] ||
+  fail "the packages' names differ in more than the package: $(basename "$board_deb") $(basename "$deb")"
+say "built $(basename "$deb") and $(basename "$board_deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = torvane ] || fail "package name is '$(field Package)'"
@@ -152,21 +175,28 @@ version="$(field Version)"
 upstream="${version%-*}"
 
 # lintian: nothing but, with the placeholder maintainer, its address.
-lint="$(lintian --fail-on none "$deb" 2>"$tmp/lintian.err")" ||
-  fail "lintian did not run: $(cat "$tmp/lintian.err")"
-complaints="$(grep -E '^[EW]: ' <<<"$lint" || true)"
-allowed=""
-if [ "$maintainer" = "Torvane developers <torvane@invalid>" ]; then
-  complaints="$(grep -vE '^E: torvane: bogus-mail-host(-in-debian-changelog)? .*torvane@invalid' \
-    <<<"$complaints" || true)"
-  allowed=" but on the placeholder maintainer address"
-fi
-[ -z "$complaints" ] || fail "lintian complains:"$'\n'"$complaints"
-say "lintian: no errors or warnings$allowed"
+lint_clean() { # <package file> <package name>
+  local lint complaints allowed=""
+  lint="$(lintian --fail-on none "$1" 2>"$tmp/lintian.err")" ||
+    fail "lintian did not run on $2: $(cat "$tmp/lintian.err")"
+  complaints="$(grep -E '^[EW]: ' <<<"$lint" || true)"
+  if [ "$maintainer" = "Torvane developers <torvane@invalid>" ]; then
+    complaints="$(grep -vE "^E: $2: bogus-mail-host(-in-debian-changelog)? .*torvane@invalid" \
+      <<<"$complaints" || true)"
+    allowed=" but on the placeholder maintainer address"
+  fi
+  [ -z "$complaints" ] || fail "lintian complains about $2:"$'\n'"$complaints"
+  say "lintian on $2: no errors or warnings$allowed"
+}
+lint_clean "$deb" torvane
 
 tree="$tmp/root"
 dpkg-deb -x "$deb" "$tree"
 share="$tree/usr/share"
+# The board's package alone, in a root of its own.
+board_tree="$tmp/board-root"
+dpkg-deb -x "$board_deb" "$board_tree"
+board="$board_tree/usr/bin/torvane-board"
 
 # Every file start-up loads is under usr/share/torvane, byte for byte as in
 # data/: all of data/ but the launcher icon and the fonts' notes and
@@ -208,12 +238,14 @@ game="$tree/usr/games/torvane"
 [ ! -e "$tree/usr/bin" ] || fail "the package has a usr/bin: $(ls "$tree/usr/bin")"
 say "$(echo "$expected" | wc -l) start-up files present and equal to data/"
 
-# The changelog and the manual page are compressed as gzip -9n does: no
+# The changelogs and the manual pages are compressed as gzip -9n does: no
 # flags (so no name), a zero time stamp, and the "best compression" mark;
 # the changelog's newest entry is this package's version.
-for f in doc/torvane/changelog.Debian.gz man/man6/torvane.6.gz; do
-  header="$(od -An -tx1 -N9 "$share/$f" | tr -d ' \n')"
-  [ "$header" = 1f8b08000000000002 ] || fail "usr/share/$f is not compressed with gzip -9n: $header"
+for f in "$share/doc/torvane/changelog.Debian.gz" "$share/man/man6/torvane.6.gz" \
+  "$board_tree/usr/share/doc/torvane-board/changelog.Debian.gz" \
+  "$board_tree/usr/share/man/man8/torvane-board.8.gz"; do
+  header="$(od -An -tx1 -N9 "$f" | tr -d ' \n')"
+  [ "$header" = 1f8b08000000000002 ] || fail "${f#"$tmp"/} is not compressed with gzip -9n: $header"
 done
 zcat "$share/doc/torvane/changelog.Debian.gz" >"$tmp/changelog"
 [ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$version" ] ||
@@ -231,10 +263,14 @@ grep -qxF "  data   $share/torvane" <<<"$help" ||
   fail "--help of the installed program does not name usr/share/torvane for data: $help"
 grep -qxF "  saves  $tmp/xdg/torvane (made at the first save)" <<<"$help" ||
   fail "--help of the installed program does not name \$XDG_DATA_HOME/torvane for saves: $help"
-zcat "$share/man/man6/torvane.6.gz" >"$tmp/torvane.6"
-for option in $(grep -oE '^ +(-[a-z], )?--[a-z-]+' <<<"$help" | grep -oE -- '--?[a-z-]+'); do
-  grep -qF -- "${option//-/\\-}" "$tmp/torvane.6" || fail "the manual page does not mention $option"
-done
+# <help text> <gzipped manual page>
+options_in_manual() {
+  zcat "$2" >"$tmp/manual"
+  for option in $(grep -oE '^ +(-[a-z], )?--[a-z-]+' <<<"$1" | grep -oE -- '--?[a-z-]+'); do
+    grep -qF -- "${option//-/\\-}" "$tmp/manual" || fail "$(basename "$2") does not mention $option"
+  done
+}
+options_in_manual "$help" "$share/man/man6/torvane.6.gz"
 
 # AppStream: valid to the last pedantic note, naming the desktop entry it
 # is installed with, and released as this version.
@@ -247,6 +283,104 @@ grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/meta
 grep -qE "<release version=\"$upstream\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo's releases do not list $upstream"
 say "changelog, manual page and AppStream metadata agree with $version"
+
+# ---------------------------------------------------------------- the board
+board_field() { dpkg-deb -f "$board_deb" "$1"; }
+# field, value it must have
+while read -r name value; do
+  [ "$(board_field "$name")" = "$value" ] ||
+    fail "torvane-board's $name is '$(board_field "$name")', not '$value'"
+done <<EOT
+Package torvane-board
+Source torvane
+Version $version
+Architecture $(field Architecture)
+Section net
+Maintainer $maintainer
+EOT
+board_depends="$(board_field Depends)"
+board_names="$(echo "$board_depends" | tr ',' '\n' | sed 's/^ *//; s/ *(.*//')"
+for lib in libc6 libstdc++6 libsqlite3-0 libpq5 libssl3; do
+  grep -qxF "$lib" <<<"$board_names" || fail "torvane-board's Depends lacks $lib: $board_depends"
+done
+grep -qE '^libcpp-httplib[0-9.]+$' <<<"$board_names" ||
+  fail "torvane-board's Depends lacks cpp-httplib's library: $board_depends"
+# The tunables it verifies with are the game package's config.txt: only
+# the game of exactly this version will do.
+echo "$board_depends" | tr ',' '\n' | sed 's/^ *//' | grep -qxF "torvane (= $version)" ||
+  fail "torvane-board does not depend on torvane (= $version): $board_depends"
+# The server links no window, GL, sound or Lua, needs no font, and no
+# development package.
+if grep -qE -e '-dev$' -e '^lib(glfw|gles|egl|gl1|lua|openal)' -e '^fonts-' <<<"$board_names"; then
+  fail "torvane-board depends on a package of the game's window, sound or fonts: $board_depends"
+fi
+lint_clean "$board_deb" torvane-board
+
+board_files="lib/systemd/system/torvane-board.service
+usr/bin/torvane-board
+usr/share/doc/torvane-board/changelog.Debian.gz
+usr/share/doc/torvane-board/copyright
+usr/share/lintian/overrides/torvane-board
+usr/share/man/man8/torvane-board.8.gz"
+listed="$(cd "$board_tree" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
+if [ "$listed" != "$board_files" ]; then
+  diff <(echo "$board_files") <(echo "$listed") >&2 || true
+  fail "torvane-board holds other files than its own (< expected, > package)"
+fi
+[ -x "$board" ] && [ ! -L "$board" ] || fail "usr/bin/torvane-board is not an executable file"
+# Both programs stripped as Debian's packages are: no symbols, no debug
+# information, no compiler's .comment.
+for program in "$game" "$board"; do
+  sections="$(readelf -SW "$program" | grep -oE '\.(symtab|comment|debug_[a-z]+)' || true)"
+  [ -z "$sections" ] || fail "${program#"$tmp"/} is not stripped: ${sections//$'\n'/ }"
+done
+# One source, one changelog; the copyright file is the board's own.
+cmp -s "$share/doc/torvane/changelog.Debian.gz" \
+  "$board_tree/usr/share/doc/torvane-board/changelog.Debian.gz" ||
+  fail "torvane-board's changelog differs from the game's"
+cmp -s "$root/packaging/torvane-board.copyright" "$board_tree/usr/share/doc/torvane-board/copyright" ||
+  fail "usr/share/doc/torvane-board/copyright differs from packaging/torvane-board.copyright"
+
+timeout 20 "$board" --version </dev/null | grep -qxF "torvane-board $upstream" ||
+  fail "torvane-board --version does not print the package's upstream version $upstream"
+board_help="$(timeout 20 "$board" --help </dev/null)" || fail "torvane-board --help failed"
+grep -qE '^  --db ADDRESS ' <<<"$board_help" || fail "torvane-board --help lists no --db: $board_help"
+options_in_manual "$board_help" "$board_tree/usr/share/man/man8/torvane-board.8.gz"
+
+# The unit starts the installed program, as its own dynamic user.
+unit="$board_tree/lib/systemd/system/torvane-board.service"
+grep -qE '^ExecStart=/usr/bin/torvane-board ' "$unit" ||
+  fail "the unit does not start /usr/bin/torvane-board: $(grep '^ExecStart' "$unit")"
+grep -qxF DynamicUser=yes "$unit" || fail "the unit does not run the server as a dynamic user"
+# systemd-analyze verify wants the program at ExecStart's path and the
+# manual page of Documentation=: a copy of the unit names the unpacked
+# program, and man looks in the unpacked tree. It reports an unknown key or
+# a bad value on stderr without failing, so any output fails.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$tmp/unit"
+  sed "s|^ExecStart=/usr/bin/torvane-board|ExecStart=$board|" "$unit" >"$tmp/unit/torvane-board.service"
+  if ! verified="$(MANPATH="$board_tree/usr/share/man" systemd-analyze verify \
+    "$tmp/unit/torvane-board.service" 2>&1)" || [ -n "$verified" ]; then
+    fail "systemd-analyze verify on the unit:"$'\n'"$verified"
+  fi
+  say "systemd-analyze verify: the unit is clean"
+fi
+
+# Without the game's package the server has no config.txt to verify with:
+# it says where it looked (beside itself, then ../share/torvane) and stops.
+board_dir="$(cd "$board_tree/usr" && pwd -P)"
+if alone="$(timeout 20 "$board" --db "sqlite:$tmp/alone.db" --listen 127.0.0.1:0 --workers 1 \
+  </dev/null 2>&1)"; then
+  fail "torvane-board started without the game's data: $alone"
+fi
+[ "$alone" = "engine: no game data (config.txt and shaders/) in $board_dir/bin or in $board_dir/share/torvane" ] ||
+  fail "torvane-board without the game's data said: $alone"
+[ ! -e "$tmp/alone.db" ] || fail "torvane-board made its database before finding the game's data"
+say "torvane-board: $(wc -l <<<"$board_files") files, stripped, --help and --version right, no start without the game"
+
+# Both packages in one root, as dpkg installs them.
+dpkg-deb -x "$board_deb" "$tree"
+board="$tree/usr/bin/torvane-board"
 
 # fonts-liberation's file where an installed system has it (the package
 # depends on it), for the links into it to resolve in the unpacked tree.
@@ -286,6 +420,48 @@ say "best score $(od -An -tu8 "$saves/best_score" | tr -d ' ') saved in \$XDG_DA
 stray="$(cd "$WORK" && find xdg home cwd -mindepth 1 | grep -v '^xdg/torvane' || true)"
 [ -z "$stray" ] || fail "files written outside \$XDG_DATA_HOME/torvane: $stray"
 [ ! -s "$WORK/stderr.txt" ] || fail "the program wrote to stderr: $(cat "$WORK/stderr.txt")"
+
+# The board, started from the read-only root the game played from, finds
+# the game's config.txt at ../share/torvane and takes the game's best run:
+# its re-simulation gives the score the game saved. A board verifying with
+# other tunables than the game's would refuse the run (422).
+best="$(od -An -tu8 "$saves/best_score" | tr -d ' ')"
+best_run="$saves/replays/best.tvr"
+[ -s "$best_run" ] || fail "no replay of the best run in $saves/replays"
+mkdir "$tmp/board"
+(cd "$tmp/board" && exec "${unprivileged[@]}" "$board" --db sqlite:board.db --listen 127.0.0.1:0 \
+  --workers 1 </dev/null >"$tmp/board/stdout.txt" 2>"$tmp/board/stderr.txt") &
+board_pid=$!
+trap 'kill "$board_pid" 2>/dev/null; chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+startup=""
+for _ in $(seq 300); do
+  startup="$(grep -m 1 ': listening on ' "$tmp/board/stderr.txt" || true)"
+  [ -n "$startup" ] && break
+  kill -0 "$board_pid" 2>/dev/null ||
+    fail "torvane-board ended at start-up: $(cat "$tmp/board/stderr.txt")"
+  sleep 0.2
+done
+[ -n "$startup" ] || fail "torvane-board printed no startup line: $(cat "$tmp/board/stderr.txt")"
+port="$(sed -nE 's|^torvane-board [^ ]+: listening on http://127\.0\.0\.1:([0-9]+), .*|\1|p' <<<"$startup")"
+[[ "$startup" == "torvane-board $upstream: listening on http://127.0.0.1:$port, database "* ]] ||
+  fail "torvane-board's startup line: $startup"
+answer="$(curl -sS --max-time 120 -w '\n%{http_code}' -X POST \
+  -H 'X-Torvane-Key: package-test-key-0123456789abcdef' \
+  -H 'Content-Type: application/octet-stream' --data-binary "@$best_run" \
+  "http://127.0.0.1:$port/v1/runs?name=package")" || fail "no answer from torvane-board"
+status="$(tail -n 1 <<<"$answer")"
+body="$(sed '$d' <<<"$answer")"
+[ "$status" = 201 ] || fail "torvane-board refused the game's best run ($status): $body"
+grep -qE "\"score\":${best}[,}]" <<<"$body" ||
+  fail "torvane-board's re-simulation disagrees with the game's best score $best: $body"
+kill -TERM "$board_pid"
+board_status=0
+wait "$board_pid" || board_status=$?
+trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+[ "$board_status" -eq 0 ] || fail "torvane-board ended with $board_status on SIGTERM: $(cat "$tmp/board/stderr.txt")"
+tail -n 1 "$tmp/board/stderr.txt" | grep -qxF 'torvane-board: stopped' ||
+  fail "torvane-board did not say it stopped: $(cat "$tmp/board/stderr.txt")"
+say "torvane-board from the same root took the game's best run: $body"
 
 snapshot >"$tmp/after.txt"
 if ! cmp -s "$tmp/before.txt" "$tmp/after.txt"; then
