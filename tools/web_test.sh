@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser version (tools/web.sh) and runs its tests in headless
 # Chromium (tests/web/web_test.py), installing Chromium and Python's
-# WebSocket client from Debian first when missing.
+# WebSocket client from Debian first when missing. The tests use the desktop
+# build's programs in build/bin too (the game, replay_check and
+# torvane-board): tools/build.sh builds them first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/web.sh

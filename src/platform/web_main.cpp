@@ -15,9 +15,19 @@
 #include "presentation/settings.h"
 #include "platform/platform.h"
 #include "presentation/game_hooks.h"
+#include "presentation/online.h"
 #include "presentation/replays.h"
+#include "presentation/scores.h"
+#include "render/label.h"
 
-int main() { return platform_run(&game_hooks); }
+extern "C" double page_wall_clock();  // web_page.js
+
+int main() {
+    // The page may fix the date (the browser tests' daily runs); 0 leaves
+    // the scores on the real clock.
+    scores_clock_override = int64_t(page_wall_clock());
+    return platform_run(&game_hooks);
+}
 
 namespace {
 
@@ -42,6 +52,18 @@ Vec2 nearest_pickup() {
     return best;
 }
 
+// `text` as the inside of a JSON string: quotes and backslashes escaped,
+// anything outside printable ASCII left out.
+void json_inner(const char* text, char* out, size_t size) {
+    size_t o = 0;
+    for (const char* c = text; *c && o + 3 < size; c++) {
+        if (*c < 0x20 || *c > 0x7e) continue;
+        if (*c == '"' || *c == '\\') out[o++] = '\\';
+        out[o++] = *c;
+    }
+    out[o] = '\0';
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,12 +71,17 @@ extern "C" {
 // The state as one line of JSON, positions on screen in logical units; the
 // text lasts until the next call.
 EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
-    static char text[900];
+    static char text[1200];
     const Vec2 play = assets.lobby_layout
                           ? layout_placeholder_pos(assets.lobby_layout, "play_button")
                           : Vec2{0.0f, 0.0f};
     const Vec2 pickup = nearest_pickup();
     const ReplayWatchStatus watch = replays_watch_status();
+    // The game-over screen's line on the run sent to the board.
+    const Label* online_label =
+        assets.game_over_layout ? layout_find_label(assets.game_over_layout, "#online") : nullptr;
+    char online_line[300];
+    json_inner(online_label ? online_label->text : "", online_line, sizeof online_line);
     format_into(text, sizeof text,
                 "{\"lobby\":%d,\"paused\":%d,\"level_up\":%d,\"game_over\":%d,"
                 "\"game_over_ready\":%d,\"skins\":%d,"
@@ -63,7 +90,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
                 "\"screen_w\":%.1f,\"screen_h\":%.1f,\"play_button\":[%.1f,%.1f],"
                 "\"engine_paused\":%d,\"muted\":%d,\"run_seed\":%u,\"last_replay\":%d,"
                 "\"best_replay\":%d,\"watching\":%d,\"watch_ended\":%d,\"watch_diverged\":%d,"
-                "\"watch_played\":%u,\"watch_updates\":%u}",
+                "\"watch_played\":%u,\"watch_updates\":%u,\"online_waiting\":%u,"
+                "\"online_line\":\"%s\"}",
                 game.in_lobby, game.paused, game.level_up_open, game.game_over,
                 game.game_over_ready, game.skins_open,
                 (unsigned long long)game.score, (unsigned long long)game.best_score, game.level,
@@ -72,7 +100,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
                 screen_h, play.x, play.y, engine.engine_paused ? 1 : 0, settings.muted ? 1 : 0,
                 replays_run_seed(), replays_last_available() ? 1 : 0,
                 replays_best_available() ? 1 : 0, watch.on ? 1 : 0, watch.ended ? 1 : 0,
-                watch.diverged ? 1 : 0, watch.played, watch.updates);
+                watch.diverged ? 1 : 0, watch.played, watch.updates, online_waiting(),
+                online_line);
     return text;
 }
 

@@ -35,6 +35,13 @@ mergeInto(LibraryManager.library, {
     return typeof Module.seed === "number" ? Module.seed >>> 0 : 0;
   },
 
+  // A wall clock given by the page (Module.wallClock, seconds since 1970
+  // UTC, as tests give one so a daily run's day is known and fixed); 0 reads
+  // the real clock.
+  page_wall_clock: function() {
+    return typeof Module.wallClock === "number" ? Math.floor(Module.wallClock) : 0;
+  },
+
   // The window library turns a touch into a left-button press at the last
   // mouse position; touches are read by web.cpp instead.
   page_drop_window_touch__deps: ["$GLFW"],

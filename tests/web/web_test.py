@@ -1,6 +1,7 @@
 """The browser build in headless Chromium: start-up, touch and keyboard play,
 saves across a reload, pictures against the desktop's references, replays
-watched in the page and the same bits as the desktop's, and the page's
+watched in the page and the same bits as the desktop's, a daily run sent to
+the desktop's score board (torvane-board) and verified there, and the page's
 message without WebGL 2.
 
     python3 tests/web/web_test.py [BUILD_WEB_DIR] [CASE...]   (default build-web/)
@@ -26,6 +27,8 @@ sys.path.insert(0, HERE)
 from browser import PROFILE_CONTEXT, Browser  # noqa: E402
 import shutil  # noqa: E402
 import tempfile  # noqa: E402
+import urllib.error  # noqa: E402
+import urllib.request  # noqa: E402
 
 # The built page's folder: the first argument when it names one.
 SITE = os.path.join(ROOT, "build-web")
@@ -38,7 +41,8 @@ START_TIMEOUT = 90   # browser start to the lobby's first frames, on a loaded ma
 PLAY_TIMEOUT = 240   # a run's milestones at software WebGL's frame rate
 
 # The desktop build's programs (tools/test.sh builds them before the browser
-# tests): the game, for --verify, and replay_check, the simulation alone.
+# tests): the game, for --verify, replay_check, the simulation alone, and
+# torvane-board, the score board.
 NATIVE_BIN = os.environ.get("TORVANE_NATIVE_BIN", os.path.join(ROOT, "build", "bin"))
 # The browser build's replay_check (cmake/web.cmake), beside the page's build tree.
 CHECKS = os.path.join(SITE, ".build", "checks")
@@ -55,6 +59,12 @@ QUICK_KILLS = "\n".join([
 # A run that ends fast: a player of 1 HP that the first enemy to reach it ends.
 SHORT_RUN = QUICK_KILLS + "\nplayer_initial_hp=1\nbullet_shoot_radius=2\nenemy_move_speeds=3,3,3,3,3,3,3"
 
+# The date the page goes by when a case fixes it (Module.wallClock): noon
+# UTC on 2026-12-17, the desktop harness's HARNESS_WALL_CLOCK. A past day,
+# so a board on the real clock takes its daily runs.
+WALL_CLOCK = 1797508800
+WALL_CLOCK_DATE = "2026-12-17"
+
 
 def read(path):
     with open(path, "rb") as f:
@@ -68,12 +78,14 @@ def config_with(extra):
     return text.rstrip("\n") + "\n" + extra + "\n"
 
 
-def init_script(config=None, seed=None):
+def init_script(config=None, seed=None, wall_clock=None):
     options = {}
     if config is not None:
         options["configText"] = config
     if seed is not None:
         options["seed"] = seed
+    if wall_clock is not None:
+        options["wallClock"] = wall_clock
     return f"window.torvaneOptions = {json.dumps(options)};"
 
 
@@ -175,14 +187,15 @@ class WebGame(unittest.TestCase):
     # -- helpers --
 
     def open(self, width, height, scale=1.0, touch=False, config=None, seed=None, context=None,
-             browser=None):
+             browser=None, wall_clock=None):
         """A page of the game, started; in a context (storage) of its own
         unless one is given. `browser` (one of the case's own) opens it in
         its profile's context."""
         if browser:
             context = PROFILE_CONTEXT
         page = (browser or self.browser).new_page(width, height, scale=scale, touch=touch,
-                                                  mobile=touch, init_script=init_script(config, seed),
+                                                  mobile=touch,
+                                                  init_script=init_script(config, seed, wall_clock),
                                                   context=context)
         self.pages = getattr(self, "pages", []) + [page]
         page.navigate(self.url)
@@ -238,11 +251,16 @@ class WebGame(unittest.TestCase):
                          "warnings of the game or of WebGL")
 
     def key(self, page, name, down=True):
-        codes = {"Enter": ("Enter", 13), "1": ("Digit1", 49), "2": ("Digit2", 50), "M": ("KeyM", 77),
-                 "Escape": ("Escape", 27),
+        codes = {"Enter": ("Enter", 13), "M": ("KeyM", 77), "Escape": ("Escape", 27),
+                 "Backspace": ("Backspace", 8), "-": ("Minus", 189),
                  "ArrowLeft": ("ArrowLeft", 37), "ArrowUp": ("ArrowUp", 38),
                  "ArrowRight": ("ArrowRight", 39), "ArrowDown": ("ArrowDown", 40)}
-        code, number = codes[name]
+        if len(name) == 1 and name.isdigit():
+            code, number = "Digit" + name, ord(name)
+        elif len(name) == 1 and name.isalpha():
+            code, number = "Key" + name.upper(), ord(name.upper())
+        else:
+            code, number = codes[name]
         page.key("keyDown" if down else "keyUp", name, code, number)
 
     def play_to_game_over(self, page):
@@ -504,6 +522,136 @@ class WebGame(unittest.TestCase):
             server.terminate()
             server.wait()
             server.stdout.close()
+
+    def start_board(self, folder):
+        """torvane-board of the desktop build on SQLite in `folder`, verifying
+        with `folder`/config.txt, on a free port of 127.0.0.1: the process
+        and its address. Its log (stderr) is `folder`/board.log."""
+        program = os.path.join(NATIVE_BIN, "torvane-board")
+        self.assertTrue(os.path.isfile(program),
+                        f"no {program}: build the desktop's torvane-board first (tools/build.sh)")
+        log_path = os.path.join(folder, "board.log")
+        log = open(log_path, "wb")
+        board = subprocess.Popen(
+            [program, "--listen", "127.0.0.1:0",
+             "--db", "sqlite:" + os.path.join(folder, "board.db"), "--workers", "1",
+             "--config", os.path.join(folder, "config.txt")],
+            cwd=NATIVE_BIN, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
+        log.close()
+        mark = b"listening on http://127.0.0.1:"
+        deadline = time.time() + 30
+        while True:
+            said = read(log_path)
+            at = said.find(mark)
+            if at >= 0 and b"\n" in said[at:]:
+                port = int(said[at + len(mark):].split(b",")[0].split(b"\n")[0])
+                return board, f"http://127.0.0.1:{port}"
+            if board.poll() is not None or time.time() > deadline:
+                board.kill()
+                board.wait()
+                self.fail("the board did not start: " + said.decode(errors="replace"))
+            time.sleep(0.05)
+
+    def http(self, method, url, body=None, headers=None):
+        """A request from here, outside the browser: (status, body's bytes)."""
+        request = urllib.request.Request(url, data=body, method=method, headers=headers or {})
+        try:
+            with urllib.request.urlopen(request, timeout=60) as answer:
+                return answer.status, answer.read()
+        except urllib.error.HTTPError as refused:
+            return refused.code, refused.read()
+
+    def test_a_daily_run_goes_to_the_desktops_board_which_verifies_it_and_refuses_a_forgery(self):
+        # The board verifies with the page's tunables: a run that ends soon.
+        folder = tempfile.mkdtemp(prefix="torvane-board-")
+        config = config_with(SHORT_RUN)
+        with open(os.path.join(folder, "config.txt"), "w") as f:
+            f.write(config)
+        board, address = self.start_board(folder)
+        try:
+            # The page's config names the board, on another port than the
+            # page's own: every request is cross-origin, a POST with the key's
+            # header goes after the browser's preflight.
+            page_config = config.replace("\nboard_url=\n", f"\nboard_url={address}\n", 1)
+            self.assertNotEqual(page_config, config, "config.txt has no empty board_url line")
+            page = self.open(360, 640, config=page_config, wall_clock=WALL_CLOCK)
+
+            # SETTINGS (four Downs from PLAY): online scores for daily runs
+            # (five Downs, Enter) and a name typed over the one given.
+            for _ in range(4):
+                self.press(page, "ArrowDown")
+            self.press(page, "Enter")
+            for _ in range(5):
+                self.press(page, "ArrowDown")
+            self.press(page, "Enter")
+            self.press(page, "ArrowDown")
+            for _ in range(16):
+                self.press(page, "Backspace")
+            name = "browser-7"
+            for c in name:
+                self.press(page, c)
+            saved = self.read_saved(page, "settings")
+            self.assertEqual(saved[5], 1, "online scores are not on for daily runs")
+            self.assertEqual(saved[7:7 + saved[6]].decode(), name)
+            self.press(page, "Escape")
+
+            # DAILY (three Ups from SETTINGS), played to its end.
+            for _ in range(3):
+                self.press(page, "ArrowUp")
+            s = self.play_to_game_over(page)
+            score, level = s["score"], s["level"]
+
+            # The game-over screen says where the board ranked it once the
+            # board has answered; nothing waits in the outbox.
+            on_its_way = ("", "Waiting to send", "Sending to the board...")
+            s = self.wait_status(page, lambda s: s["online_line"] not in on_its_way, 120,
+                                 "the board's answer")
+            self.assertEqual(s["online_line"], "Rank 1 on today's board",
+                             read(os.path.join(folder, "board.log")).decode(errors="replace"))
+            self.assertEqual(s["online_waiting"], 0)
+            left = page.evaluate("Module.FS.readdir('/saves/outbox')"
+                                 ".filter(function (n) { return n[0] !== '.'; })")
+            self.assertEqual(left, [], "runs are left in the outbox")
+
+            # The board has it, with its own tally equal to the page's.
+            status, body = self.http("GET", f"{address}/v1/boards/daily/{WALL_CLOCK_DATE}?limit=10")
+            self.assertEqual(status, 200, body)
+            runs = json.loads(body)["runs"]
+            self.assertEqual(len(runs), 1, runs)
+            self.assertEqual(runs[0]["name"], name)
+            self.assertEqual(runs[0]["score"], score)
+            self.assertEqual(runs[0]["level"], level)
+            self.assertEqual(runs[0]["rank"], 1)
+
+            # It keeps the bytes the browser recorded: the day's run of the
+            # page's date, with the page's score in its tally.
+            status, replay = self.http("GET", f"{address}/v1/runs/{runs[0]['id']}/replay")
+            self.assertEqual(status, 200, replay)
+            self.assertTrue(replay == self.read_saved(page, "replays/last.tvr"),
+                            "the board's replay differs from the page's")
+            self.assertEqual(replay[38], 1, "not a daily run")
+            self.assertEqual(struct.unpack_from("<H", replay, 86)[0], WALL_CLOCK // 86400)
+            self.assertEqual(struct.unpack_from("<Q", replay, 88)[0], score)
+
+            # A copy with its score changed, under another name and key, does
+            # not play as recorded; the same bytes again are the same run.
+            forged = bytearray(replay)
+            forged[88] ^= 0xFF
+            key = base64.urlsafe_b64encode(os.urandom(32)).decode().rstrip("=")
+            headers = {"X-Torvane-Key": key, "Content-Type": "application/octet-stream"}
+            runs_url = f"{address}/v1/runs?name=forger"
+            status, body = self.http("POST", runs_url, bytes(forged), headers)
+            self.assertEqual(status, 422, body)
+            self.assertIn("does not play as recorded", json.loads(body)["error"])
+            status, body = self.http("POST", runs_url, replay, headers)
+            self.assertEqual(status, 409, body)
+            status, body = self.http("GET", f"{address}/v1/boards/daily/{WALL_CLOCK_DATE}?limit=10")
+            self.assertEqual([r["name"] for r in json.loads(body)["runs"]], [name])
+            self.assert_clean(page)
+        finally:
+            board.terminate()
+            board.wait()
+            shutil.rmtree(folder, ignore_errors=True)
 
     def test_lobby_and_play_look_like_the_desktop(self):
         page = self.open(540, 960, seed=DESKTOP_SEED)
