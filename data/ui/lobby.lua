@@ -23,7 +23,7 @@ add_sprite9(0, -300, "s9_button.png", 220, 64, 150, 110, 230, 255)
 add_label(0, -300, FONT, 32, "DAILY", 255, 255, 255, 255)
 add_placeholder2(0, -300, "daily_button", 220, 64)
 
-add_label(-172, -134, FONT, 18, "Tap to change tank", 255, 255, 255, 230)
+add_label(-150, -134, FONT, 18, "Tap to change tank", 255, 255, 255, 230)
 
 add_sprite9(-172, -88, "s9_button.png", 160, 60, 70, 130, 230, 255)
 add_label(-172, -88, FONT, 28, "SKINS", 255, 255, 255, 255)

@@ -361,9 +361,13 @@ void layout_draw(const Layout* layout) {
                 float s = e.max_width / e.label->width;
                 scale({s, s});
             }
-            if (e.outline_width > 0.0f)
-                draw_label_outlined(e.label, {0.5f, 0.5f}, e.outline, e.outline_width);
-            else
+            if (e.outline_width > 0.0f) {
+                // The rim fades with the fill: a label hidden by a clear
+                // colour leaves no rim behind.
+                const uint32_t alpha = (e.outline >> 24) * (e.color >> 24) / 255;
+                const Color rim = (e.outline & 0x00ffffffu) | alpha << 24;
+                draw_label_outlined(e.label, {0.5f, 0.5f}, rim, e.outline_width);
+            } else
                 draw_label(e.label, {0.5f, 0.5f});
             break;
         case ElementType::placeholder:

@@ -58,18 +58,56 @@ const char* steer_words(InputKind kind) {
     return "Steer with W A S D or the arrow keys";
 }
 
-// The lobby's and the pause menu's key hints for the input in use (none for
-// touch, where the buttons are all there is).
+// Sets a label's text when it differs (a new text is laid out again).
+void set_label_text(Label* label, const char* text) {
+    if (label && strcmp(label->text, text) != 0) label_set_text(label, text);
+}
+
+// What the lobby's ringed button does, for its key hint.
+const char* lobby_action(uint8_t focus) {
+    switch (LobbyButton(focus)) {
+    case LobbyButton::play:
+        return "to play";
+    case LobbyButton::daily:
+        return "for the daily run";
+    case LobbyButton::skins:
+        return "to change tank";
+    case LobbyButton::scores:
+        return "for your scores";
+    case LobbyButton::settings:
+        return "for settings";
+    case LobbyButton::watch:
+        return "to watch the best run";
+    }
+    return "to play";
+}
+
+// The screens' key hints in the words of the input in use: the key that
+// takes the ringed button and what it does, or nothing on a touch screen,
+// where the buttons are all there is.
 void show_key_words(InputKind kind) {
     const bool pad = kind == InputKind::pad, touch = kind == InputKind::touch;
-    label_set_text(layout_find_label(assets.lobby_layout, "Enter to play"), touch ? ""
-                                                                            : pad
-                                                                                ? "A to play"
-                                                                                : "Enter to play");
-    label_set_text(layout_find_label(assets.pause_layout, "Esc to resume"), touch ? ""
+    const char* enter = pad ? "A" : "Enter";
+    char text[64] = "";
+    if (!touch)
+        format_into(text, sizeof text, "%s %s", enter,
+                    lobby_action(menus.lobby_focus % lobby_button_count()));
+    set_label_text(layout_find_label(assets.lobby_layout, "Enter to play"), text);
+    text[0] = '\0';
+    if (!touch) {
+        const bool watch = game_over_button_count() == 2 && menus.game_over_focus % 2 == 1;
+        format_into(text, sizeof text, "%s to %s", enter, watch ? "watch the run" : "continue");
+    }
+    set_label_text(layout_find_label(assets.game_over_layout, "Enter to continue"), text);
+    set_label_text(layout_find_label(assets.pause_layout, "Esc to resume"), touch ? ""
                                                                             : pad
                                                                                 ? "B to resume"
                                                                                 : "Esc to resume");
+    // The lobby's first hint, while it shows.
+    set_label_text(layout_find_label(assets.lobby_layout, "Tap to change tank"),
+                   touch                      ? "Tap SKINS to change tank"
+                   : kind == InputKind::mouse ? "Click SKINS to change tank"
+                                              : "SKINS changes your tank");
 }
 
 const char* msaa_text(int32_t samples) {
@@ -380,8 +418,8 @@ void menus_update(float dt) {
     if (engine.input_kind != hint.words) {
         hint.words = engine.input_kind;
         label_set_text(hint.steer, steer_words(hint.words));
-        show_key_words(hint.words);
     }
+    show_key_words(hint.words);
     if (!hint.on || g.in_lobby) return;
     // Gone once the tank moves, or after its time, or when the run ends.
     if (g.game_over || g.steer_dir.x != 0.0f || g.steer_dir.z != 0.0f) hint.on = false;

@@ -232,6 +232,43 @@ TEST_F(MenusE2e, FirstRunHintSpeaksOfTheInputInUseUntilTheTankMoves) {
     EXPECT_FALSE(first_run_hint_showing());
 }
 
+// The key hints say what the ringed button does, in the words of the input
+// in use, and nothing on a touch screen; the lobby's first hint says how to
+// reach the skins with that input.
+TEST_F(MenusE2e, PromptsFollowTheRingAndTheInputInUse) {
+    frames(3);
+    const auto lobby = [] { return std::string(label_text(assets.lobby_layout, "Enter to play")); };
+    const auto skins_hint = [] {
+        return std::string(label_text(assets.lobby_layout, "Tap to change tank"));
+    };
+    engine.input_kind = InputKind::keys;
+    frames(1);
+    EXPECT_EQ(lobby(), "Enter to play");
+    EXPECT_EQ(skins_hint(), "SKINS changes your tank");
+    struct Step {
+        int key;
+        const char* says;
+    } steps[] = {{GLFW_KEY_RIGHT, "Enter for the daily run"},
+                 {GLFW_KEY_RIGHT, "Enter to change tank"},
+                 {GLFW_KEY_RIGHT, "Enter for your scores"},
+                 {GLFW_KEY_RIGHT, "Enter for settings"},
+                 {GLFW_KEY_RIGHT, "Enter to play"}};  // no best run kept: WATCH is not on the ring
+    for (const Step& s : steps) {
+        harness_press_key(s.key);
+        frames(1);
+        EXPECT_EQ(lobby(), s.says);
+    }
+    engine.input_kind = InputKind::mouse;
+    frames(1);
+    EXPECT_EQ(skins_hint(), "Click SKINS to change tank");
+    engine.input_kind = InputKind::touch;
+    frames(1);
+    EXPECT_EQ(lobby(), "");
+    EXPECT_EQ(skins_hint(), "Tap SKINS to change tank");
+    EXPECT_STREQ(label_text(assets.pause_layout, "Esc to resume"), "");
+    EXPECT_STREQ(label_text(assets.game_over_layout, "Enter to continue"), "");
+}
+
 // P and M leave a marker in the top-left corner, so a frozen world never
 // looks hung and a silent game never looks broken.
 TEST_F(MenusE2e, FrozenAndMutedShowAMarker) {

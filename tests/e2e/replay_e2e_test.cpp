@@ -12,6 +12,7 @@
 #include "game/tunables.h"
 #include "presentation/menus.h"
 #include "presentation/replays.h"
+#include "render/label.h"
 
 namespace {
 
@@ -45,10 +46,15 @@ TEST_F(ReplayE2e, WatchTheRunThatEndedAndTheBestRun) {
     EXPECT_NE(saved_file(REPLAY_LAST_FILE), "<missing>");
     EXPECT_EQ(saved_file(REPLAY_BEST_FILE) != "<missing>", score > 0);
 
-    // The game-over screen offers it: Right rings WATCH, Enter takes it.
+    // The game-over screen offers it: Right rings WATCH (its hint says so),
+    // Enter takes it.
     frames(1);
     shot("replay_1_game_over");
     harness_press_key(GLFW_KEY_RIGHT);
+    frames(1);
+    const Label* hint = layout_find_label(assets.game_over_layout, "Enter to continue");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_STREQ(hint->text, "Enter to watch the run");
     harness_press_key(GLFW_KEY_ENTER);
     ASSERT_TRUE(replays_watching());
     EXPECT_FALSE(game.game_over);

@@ -267,6 +267,38 @@ TEST_F(LayoutGl, LabelOutlinesApplyToTheLabelsAfterThem) {
     layout_free(l);
 }
 
+// A label hidden by a transparent colour (the lobby's hint once the skins
+// were opened) takes its rim with it; a half-faded one keeps a fainter rim
+// (fewer pixels as dark as a full rim's: the rim's shifted copies overlap).
+TEST_F(LayoutGl, ALabelsRimFadesWithItsFill) {
+    Layout* l = load("test_rim_fade.lua",
+                     "local F = 'PoetsenOne-Regular.ttf'\n"
+                     "set_origin(0.5, 0)\n"
+                     "set_label_outline(0, 0, 0, 255, 2)\n"
+                     "add_label(0, 200, F, 40, 'hidden', 255, 255, 255, 0)\n"
+                     "add_label(0, 400, F, 40, 'faded', 255, 255, 255, 128)\n"
+                     "add_label(0, 600, F, 40, 'shown', 255, 255, 255, 255)\n");
+    begin_2d();
+    layout_draw(l);
+    int w, h;
+    const std::vector<uint8_t> px = harness_read_frame(&w, &h);
+    // Pixels darker than the background by more than `by` in each channel.
+    auto darker = [&](int cy, int by) {
+        const uint8_t* bg = &px[(size_t(cy - 60) * w + 5) * 4];
+        int n = 0;
+        for (int y = cy - 40; y < cy + 40; y++)
+            for (int x = 0; x < w; x++) {
+                const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                n += p[0] + by < bg[0] && p[1] + by < bg[1] && p[2] + by < bg[2];
+            }
+        return n;
+    };
+    EXPECT_EQ(darker(200, 3), 0) << "a hidden label draws no rim";
+    EXPECT_GT(darker(400, 3), 100);
+    EXPECT_LT(darker(400, 80), darker(600, 80)) << "a half-faded label's rim is fainter";
+    layout_free(l);
+}
+
 TEST_F(LayoutGl, FreeingReleasesSpritesAndLabels) {
     int textures = texture_count();
     const uint8_t px[4] = {255, 255, 255, 255};

@@ -654,7 +654,8 @@ class WebGame(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
     def test_lobby_and_play_look_like_the_desktop(self):
-        page = self.open(540, 960, seed=DESKTOP_SEED)
+        # The desktop's pictures are of the harness's day (the lobby shows it).
+        page = self.open(540, 960, seed=DESKTOP_SEED, wall_clock=WALL_CLOCK)
         lobby = png_rgb(self.shot(page, "desktop_size_lobby"))
         reference = png_rgb(read(os.path.join(REFERENCES, "run_1_lobby.png")))
         share = block_differences(lobby, reference)
