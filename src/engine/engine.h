@@ -60,6 +60,8 @@ struct EngineState {
     bool fullscreen;                   // the window covers a monitor (the platform keeps it)
     bool fullscreen_toggle_requested;  // the game asks the platform to switch, as Alt+Enter does
     bool fullscreen_saved;             // the player's saved choice, for the next start
+    bool fullscreen_key_used;          // Alt+Enter switched: the game keeps the choice
+    bool fullscreen_key_choice;        // what Alt+Enter chose: true for fullscreen
     InputKind input_kind;              // the platform keeps it; keys until anything else
 };
 extern EngineState engine;

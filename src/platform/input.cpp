@@ -44,6 +44,9 @@ void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
     const AppHooks* hooks = engine.hooks;
     if (action == GLFW_PRESS) {
         if (code == KEY_ENTER && (mods & GLFW_MOD_ALT)) {
+            // The player's choice, kept by the game as the settings' switch's is.
+            engine.fullscreen_key_choice = !engine.fullscreen;
+            engine.fullscreen_key_used = true;
             input_toggle_fullscreen(window);
         } else if (code == KEY_Q) {
             engine_on_quit_key(engine.last_frame_time);

@@ -67,6 +67,8 @@ void update_hook(float dt) {
 }
 
 void render_hook() {
+    // Every frame, also while the world is frozen (P), which stops updates.
+    settings_follow_fullscreen_key();
     game_render();
     sounds_render();
 }

@@ -59,6 +59,14 @@ void settings_toggle_fullscreen() {
     save();
 }
 
+void settings_follow_fullscreen_key() {
+    if (!engine.fullscreen_key_used) return;
+    engine.fullscreen_key_used = false;
+    if (settings.fullscreen == engine.fullscreen_key_choice) return;
+    settings.fullscreen = engine.fullscreen_key_choice;
+    save();
+}
+
 void settings_cycle_msaa(int32_t direction) {
     int32_t i = 0;
     while (i < MSAA_CHOICE_COUNT && MSAA_CHOICES[i] != settings.msaa_samples) i++;

@@ -27,6 +27,10 @@ void settings_toggle_mute();
 // next start.
 void settings_toggle_fullscreen();
 
+// Alt+Enter switched fullscreen: its choice is saved as the settings'
+// switch's is (called every frame, the world frozen or not).
+void settings_follow_fullscreen_key();
+
 // Anti-aliasing: the next choice of automatic, off, 2, 4, 8 (`direction`
 // +1) or the one before (-1). It needs a new window, so it applies at the
 // next start.

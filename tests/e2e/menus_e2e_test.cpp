@@ -269,6 +269,30 @@ TEST_F(MenusE2e, PromptsFollowTheRingAndTheInputInUse) {
     EXPECT_STREQ(label_text(assets.game_over_layout, "Enter to continue"), "");
 }
 
+// Alt+Enter's fullscreen is the player's choice as much as the settings'
+// switch: it is saved, and the next start opens as it was left.
+TEST_F(MenusE2e, FullscreenByAltEnterIsSavedLikeTheSwitch) {
+    frames(3);
+    EXPECT_FALSE(settings.fullscreen);
+    harness_press_key(GLFW_KEY_P);  // a frozen world saves it too
+    harness_key(GLFW_KEY_ENTER, GLFW_PRESS, GLFW_MOD_ALT);
+    harness_key(GLFW_KEY_ENTER, GLFW_RELEASE, GLFW_MOD_ALT);
+    frames(2);
+    EXPECT_TRUE(engine.fullscreen);
+    EXPECT_TRUE(settings.fullscreen);
+    EXPECT_EQ(saved_file("settings")[2], '\x01');
+    harness_press_key(GLFW_KEY_P);
+    harness_stop();
+    ASSERT_TRUE(harness_start(&game_hooks));
+    frames(2);
+    EXPECT_TRUE(engine.fullscreen) << "the next start opens fullscreen";
+    harness_key(GLFW_KEY_ENTER, GLFW_PRESS, GLFW_MOD_ALT);
+    harness_key(GLFW_KEY_ENTER, GLFW_RELEASE, GLFW_MOD_ALT);
+    frames(2);
+    EXPECT_FALSE(engine.fullscreen);
+    EXPECT_EQ(saved_file("settings")[2], '\x00');
+}
+
 // P and M leave a marker in the top-left corner, so a frozen world never
 // looks hung and a silent game never looks broken.
 TEST_F(MenusE2e, FrozenAndMutedShowAMarker) {
