@@ -29,6 +29,7 @@ constexpr uint8_t SETTINGS_MSAA_OFF = 1;
 constexpr const char TEMP_SUFFIX[] = ".tmp-";
 constexpr const char OLD_TEMP_SUFFIX[] = ".tmp";  // the one fixed name earlier versions used
 uint8_t migration_version;                        // 0 until read this run
+bool migration_pending;  // the marker waits for the first save: no folder yet
 uint64_t best_score_on_disk;                      // the best score last read or written
 
 // Reads the first `capacity` bytes of a saved file (the rest of a longer
@@ -157,6 +158,10 @@ bool save_write_file(const char* name, const void* data, uint32_t size) {
         return false;
     }
     if (save_dir_after_write) save_dir_after_write();
+    if (migration_pending) {
+        migration_pending = false;
+        save_write_file("migration_id", &SAVE_VERSION, 1);
+    }
     return true;
 }
 
@@ -197,7 +202,14 @@ void save_migrate() {
     }
     if (migration_version != SAVE_VERSION) {
         migration_version = SAVE_VERSION;
-        save_write_file("migration_id", &SAVE_VERSION, 1);
+        // A save folder still to be made holds nothing to mark: the marker
+        // goes in with the first save, which makes the folder.
+        struct stat st;
+        const char* dir = save_dir_path();
+        if (dir && stat(dir, &st) != 0 && errno == ENOENT)
+            migration_pending = true;
+        else
+            save_write_file("migration_id", &SAVE_VERSION, 1);
     }
 }
 
@@ -305,5 +317,6 @@ bool save_write_settings(const SavedSettings& s) {
 // Lets tests start over as if the program had just started.
 void save_reset_for_tests() {
     migration_version = 0;
+    migration_pending = false;
     best_score_on_disk = 0;
 }

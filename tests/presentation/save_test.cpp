@@ -305,7 +305,9 @@ TEST_F(SaveTest, AMissingSaveDirHoldsNothingAndIsMadeWithMode0700AtTheFirstWrite
         use_save_dir(c.xdg ? xdg.c_str() : nullptr, home.c_str());
         EXPECT_EQ(said_text(), "");
 
-        // Reading first: no files, and nothing is made.
+        // Start-up first: no files, and nothing is made, the version
+        // marker included.
+        save_migrate();
         game.best_score = 9;
         save_load_best_score();
         EXPECT_EQ(game.best_score, 0u);
@@ -319,6 +321,9 @@ TEST_F(SaveTest, AMissingSaveDirHoldsNothingAndIsMadeWithMode0700AtTheFirstWrite
         EXPECT_EQ(file_bytes(at((std::string(c.save_dir) + "/best_score").c_str()).c_str()),
                   std::string("\xB0\x04\x00\x00\x00\x00\x00\x00", 8));
         EXPECT_EQ(file_bytes("best_score"), "<missing>");  // not in the working directory
+        // The marker came with the first save.
+        EXPECT_EQ(file_bytes(at((std::string(c.save_dir) + "/migration_id").c_str()).c_str()),
+                  std::string("\x01", 1));
         game.best_score = 0;
         save_load_best_score();
         EXPECT_EQ(game.best_score, 1200u);
