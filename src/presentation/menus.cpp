@@ -147,6 +147,7 @@ void show_values() {
     char name[PLAYER_NAME_MAX + 2];
     format_into(name, sizeof name, "%s%s", settings.player_name, typing ? "_" : "");
     set_value("#name", settings.player_name[0] || typing ? name : "None yet");
+    const auto row = SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count));
     const char* note = "";
     if (settings_msaa_waits_for_restart())
         note = "Anti-aliasing changes at the next start";
@@ -158,6 +159,12 @@ void show_values() {
         note = "No board is set: board_url in config.txt";
     else if (online_waiting() > 0)
         note = online_outbox_status();
+    else if (row == SettingsRow::fps)
+        note = "Frames a second: the last second, the fewest, the most";
+    else if (row != SettingsRow::back)
+        note = engine.input_kind == InputKind::touch   ? "Tap a row to change it"
+               : engine.input_kind == InputKind::mouse ? "Click a row to change it"
+                                                       : "Left and Right change the value";
     set_value("#note", note);
 }
 

@@ -267,6 +267,18 @@ TEST_F(MenusE2e, PromptsFollowTheRingAndTheInputInUse) {
     EXPECT_EQ(skins_hint(), "Tap SKINS to change tank");
     EXPECT_STREQ(label_text(assets.pause_layout, "Esc to resume"), "");
     EXPECT_STREQ(label_text(assets.game_over_layout, "Enter to continue"), "");
+
+    // The settings screen says how a value changes, and what the frame
+    // rate's three numbers are.
+    engine.input_kind = InputKind::keys;
+    frames(1);
+    for (int i = 0; i < int(LobbyButton::settings); i++) harness_press_key(GLFW_KEY_RIGHT);
+    harness_press_key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(menus.settings_open);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#note"), "Left and Right change the value");
+    for (int i = 0; i < int(SettingsRow::fps); i++) harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#note"),
+                 "Frames a second: the last second, the fewest, the most");
 }
 
 // Alt+Enter's fullscreen is the player's choice as much as the settings'
