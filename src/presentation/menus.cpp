@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "game/tunables.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/online.h"
@@ -398,9 +399,22 @@ void settings_screen_draw() {
                    SETTINGS_ROWS[menus.settings_focus % uint8_t(SettingsRow::count)]);
 }
 
+Vec2 status_markers_origin() {
+    const Tunables& t = tunables;
+    // The experience bar (hud.cpp) shows outside the lobby, centred at the top.
+    const float bar_left = (screen_w - t.xp_bar_w) * 0.5f - 2.0f;
+    const float widest =
+        std::max(markers.frozen ? tag_size(markers.frozen, {MARKER_PAD_X, MARKER_PAD_Y}).x : 0.0f,
+                 markers.muted ? tag_size(markers.muted, {MARKER_PAD_X, MARKER_PAD_Y}).x : 0.0f);
+    if (game.in_lobby || MARKER_INSET + widest < bar_left) return {MARKER_INSET, MARKER_INSET};
+    const float bar_y = screen_h > screen_w ? t.xp_bar_y_portrait : t.xp_bar_y_landscape;
+    return {MARKER_INSET, bar_y + (t.xp_bar_h + 4.0f) * 0.5f + 6.0f};
+}
+
 void status_markers_draw() {
     const Vec2 pad = {MARKER_PAD_X, MARKER_PAD_Y};
-    float y = MARKER_INSET;
+    const Vec2 origin = status_markers_origin();
+    float y = origin.y;
     if (engine.engine_paused) y += draw_marker(markers.frozen, {MARKER_INSET, y}, pad) + 6.0f;
     if (settings.muted) draw_marker(markers.muted, {MARKER_INSET, y}, pad);
     if (engine_quit_pending(engine.last_frame_time) && markers.quit) {

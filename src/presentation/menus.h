@@ -108,6 +108,10 @@ void scores_show_game_over_line(uint64_t score, uint64_t best_before, uint32_t p
 
 // Q's question while it waits, and the frozen and muted markers.
 void status_markers_draw();
+// Where the markers' column starts (its top-left corner): the top-left
+// corner of the screen, or below the experience bar while it shows and
+// reaches that far left.
+Vec2 status_markers_origin();
 
 // ---- the first run's hint and the words that fit the input in use -------
 

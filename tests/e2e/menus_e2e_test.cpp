@@ -326,6 +326,25 @@ TEST_F(MenusE2e, FrozenAndMutedShowAMarker) {
     EXPECT_FALSE(marked());
 }
 
+// In play the experience bar runs along the top: the markers stand below
+// it rather than over its left end.
+TEST_F(MenusE2e, MarkersStandClearOfTheExperienceBar) {
+    frames(3);
+    EXPECT_EQ(status_markers_origin().y, 12.0f);  // the lobby has no bar
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_press_key(GLFW_KEY_M);
+    frames(2);
+    ASSERT_FALSE(game.in_lobby);
+    const Tunables& t = tunables;
+    const float bar_bottom = t.xp_bar_y_portrait + (t.xp_bar_h + 4.0f) * 0.5f;
+    const Vec2 at = status_markers_origin();
+    EXPECT_GT(at.y, bar_bottom);
+    const Color field = pixel(int(at.x) + 8, int(at.y) + 120);
+    EXPECT_LT(lum(pixel(int(at.x) + 8, int(at.y) + 18)), lum(field) / 2)
+        << "the marker is drawn there";
+    harness_press_key(GLFW_KEY_M);
+}
+
 TEST_F(MenusE2e, QInTheLobbyQuitsAtOnce) {
     frames(5);
     harness_press_key(GLFW_KEY_Q);
