@@ -320,6 +320,10 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
             menus.pause_focus = uint8_t(which);
             pause_button(uint8_t(which));
         }
+    } else if (g.game_over && g.death_done && !g.game_over_ready &&
+               layout_hit(assets.game_over_layout, "continue_button", pos)) {
+        // A tap on CONTINUE while the panel still pops in is meant for it.
+        leave_game_over();
     } else if (g.game_over && g.game_over_ready) {
         if (layout_hit(assets.game_over_layout, "continue_button", pos)) {
             leave_game_over();

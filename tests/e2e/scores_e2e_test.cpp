@@ -88,4 +88,17 @@ TEST_F(ScoresE2e, DailyRunIsKeptShownAndWatched) {
     EXPECT_FALSE(menus.scores_open);
 }
 
+// A tap on CONTINUE while the game-over panel still pops in is not lost.
+TEST_F(ScoresE2e, ContinueTakesATapWhileThePanelPopsIn) {
+    tunables.player_initial_hp = 1.0f;
+    frames(3);
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_key(GLFW_KEY_D, GLFW_PRESS);
+    ASSERT_TRUE(run_until([] { return game.death_done != 0; }, 120 * 60));
+    harness_key(GLFW_KEY_D, GLFW_RELEASE);
+    ASSERT_FALSE(game.game_over_ready) << "the panel is still popping in";
+    click_placeholder(assets.game_over_layout, "continue_button");
+    ASSERT_TRUE(run_until([] { return game.in_lobby != 0; }, 10));
+}
+
 }  // namespace
