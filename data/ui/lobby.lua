@@ -25,16 +25,16 @@ add_placeholder2(0, -300, "daily_button", 220, 64)
 
 add_label(-150, -134, FONT, 18, "Tap to change tank", 255, 255, 255, 230)
 
-add_sprite9(-172, -88, "s9_button.png", 160, 60, 70, 130, 230, 255)
+add_sprite9(-172, -88, "s9_button.png", 160, 64, 70, 130, 230, 255)
 add_label(-172, -88, FONT, 28, "SKINS", 255, 255, 255, 255)
-add_placeholder2(-172, -88, "skins_button", 160, 60)
+add_placeholder2(-172, -88, "skins_button", 160, 64)
 
-add_sprite9(0, -88, "s9_button.png", 160, 60, 70, 130, 230, 255)
+add_sprite9(0, -88, "s9_button.png", 160, 64, 70, 130, 230, 255)
 add_label(0, -88, FONT, 28, "SCORES", 255, 255, 255, 255)
-add_placeholder2(0, -88, "scores_button", 160, 60)
+add_placeholder2(0, -88, "scores_button", 160, 64)
 
-add_sprite9(172, -88, "s9_button.png", 160, 60, 70, 130, 230, 255)
+add_sprite9(172, -88, "s9_button.png", 160, 64, 70, 130, 230, 255)
 add_label(172, -88, FONT, 24, "SETTINGS", 255, 255, 255, 255)
-add_placeholder2(172, -88, "settings_button", 160, 60)
+add_placeholder2(172, -88, "settings_button", 160, 64)
 
 add_label(0, -30, FONT, 16, "Enter to play", 255, 255, 255, 170)

@@ -4,6 +4,6 @@ local FONT = "PoetsenOne-Regular.ttf"
 
 set_origin(0.5, 0)
 set_label_outline(20, 30, 45, 255, 2)
-add_sprite9(0, 296, "s9_button.png", 170, 56, 70, 130, 230, 255)
-add_label(0, 296, FONT, 24, "WATCH", 255, 255, 255, 255)
-add_placeholder2(0, 296, "watch_button", 170, 56)
+add_sprite9(0, 300, "s9_button.png", 170, 64, 70, 130, 230, 255)
+add_label(0, 300, FONT, 24, "WATCH", 255, 255, 255, 255)
+add_placeholder2(0, 300, "watch_button", 170, 64)

@@ -12,7 +12,7 @@ add_sprite9(0, 0, "s9_rect.png", 460, 780, 28, 38, 70, 245)
 add_sprite9(0, 0, "s9_stroke.png", 460, 780, 255, 255, 255, 50)
 add_label(0, -330, FONT, 48, "SETTINGS", 255, 255, 255, 255)
 
-local ROW_W, ROW_H = 410, 60
+local ROW_W, ROW_H = 410, 62
 local rows = {
   {-250, "Volume", "#volume", "volume_row"},
   {-182, "Sound", "#sound", "sound_row"},
@@ -34,12 +34,12 @@ end
 -- Volume steps down and up on either side of its value. The buttons' words
 -- have a dark rim, as over the field.
 set_label_outline(20, 30, 45, 255, 2)
-add_sprite9(46, -250, "s9_button.png", 46, 46, 70, 130, 230, 255)
-add_label(46, -252, FONT, 30, "-", 255, 255, 255, 255)
-add_placeholder2(46, -250, "volume_down", 46, 46)
-add_sprite9(178, -250, "s9_button.png", 46, 46, 70, 130, 230, 255)
-add_label(178, -252, FONT, 30, "+", 255, 255, 255, 255)
-add_placeholder2(178, -250, "volume_up", 46, 46)
+add_sprite9(40, -250, "s9_button.png", 62, 62, 70, 130, 230, 255)
+add_label(40, -252, FONT, 30, "-", 255, 255, 255, 255)
+add_placeholder2(40, -250, "volume_down", 62, 62)
+add_sprite9(184, -250, "s9_button.png", 62, 62, 70, 130, 230, 255)
+add_label(184, -252, FONT, 30, "+", 255, 255, 255, 255)
+add_placeholder2(184, -250, "volume_up", 62, 62)
 
 set_label_outline(0, 0, 0, 0, 0)
 add_label(0, 214, FONT, 18, "#note", 255, 226, 120, 255)

@@ -2,6 +2,7 @@
 // script reports an error, and each screen is saved as a picture to review.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,33 @@ protected:
         Gl2dTest::TearDown();
     }
 };
+
+// Every button and row of the shipped screens is a fingertip wide and tall
+// on a phone: at least 44 CSS pixels on a 390-pixel-wide page, where the
+// 540 logical points across are drawn at 390 / 540 of a pixel each.
+TEST_F(ShippedLayouts, EveryControlIsAFingertipOnAPhone) {
+    constexpr float PHONE_PX_PER_POINT = 390.0f / 540.0f, FINGERTIP_PX = 44.0f;
+    const char* files[] = {"game_over.lua",   "game_over_watch.lua", "level_up.lua", "lobby.lua",
+                           "lobby_watch.lua", "pause.lua",           "replay.lua",   "scores.lua",
+                           "settings.lua",    "skins_button.lua"};
+    for (const char* file : files) {
+        Layout* l = layout_load(file);
+        ASSERT_NE(l, nullptr) << file;
+        int controls = 0;
+        const Pool& p = l->elements;
+        for (int i = 0; i < p.capacity; i++) {
+            if (!p.used[i]) continue;
+            const auto* e = reinterpret_cast<const LayoutElement*>(p.items + i * p.item_size);
+            // Sized placeholders are what a press hits; bare ones only mark places.
+            if (e->type != ElementType::placeholder || e->w <= 0.0f || e->h <= 0.0f) continue;
+            controls++;
+            EXPECT_GE(std::min(e->w, e->h) * PHONE_PX_PER_POINT, FINGERTIP_PX)
+                << file << ": " << e->text << " is " << e->w << " x " << e->h;
+        }
+        EXPECT_GT(controls, 0) << file;
+        layout_free(l);
+    }
+}
 
 TEST_F(ShippedLayouts, LoadCleanlyWithEveryNameTheGameLooksUp) {
     mkdir("../screenshots", 0755);
