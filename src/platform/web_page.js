@@ -14,10 +14,6 @@ mergeInto(LibraryManager.library, {
     if (typeof torvane_page_ready === "function") torvane_page_ready();
   },
 
-  page_game_closed: function() {
-    if (typeof torvane_page_closed === "function") torvane_page_closed();
-  },
-
   page_toggle_fullscreen: function() {
     if (typeof torvane_page_toggle_fullscreen === "function") torvane_page_toggle_fullscreen();
   },

@@ -362,6 +362,25 @@ class WebGame(unittest.TestCase):
         for page in (first, second, third):
             self.assert_clean(page)
 
+    def test_q_quits_nothing_in_a_page(self):
+        # A page has nothing to quit: Q in the lobby, and twice in a run (the
+        # desktop's asking and confirming), leaves the game running.
+        page = self.open(360, 640)
+        running = "document.getElementById('cover').className === 'gone'"
+        self.press(page, "Q")
+        self.frames_from_now(page, 5)
+        self.assertTrue(page.evaluate(running), "the page covered the game")
+        self.assertTrue(self.status(page)["lobby"])
+        self.press(page, "Enter")
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        self.press(page, "Q")
+        self.press(page, "Q")
+        self.frames_from_now(page, 5)
+        self.assertTrue(page.evaluate(running), "the page covered the game")
+        s = self.status(page)
+        self.assertFalse(s["lobby"] or s["game_over"] or s["paused"], s)
+        self.assert_clean(page)
+
     def test_keys_play_to_a_level_up_and_a_key_takes_an_upgrade(self):
         page = self.open(360, 640, config=config_with(QUICK_KILLS + "\nmagnet_spawn_interval=3"
                                                       "\nmagnet_radius=40"))
