@@ -709,6 +709,21 @@ class WebGame(unittest.TestCase):
         self.assert_clean(page)
 
 
+class WebBuild(unittest.TestCase):
+    @unittest.skipUnless(SITE == os.path.join(ROOT, "build-web"), "a build of tools/web.sh's")
+    def test_a_second_build_compiles_nothing_and_leaves_the_systems_apt_alone(self):
+        # The tests run on a finished build: tools/web.sh again (as a second
+        # --serve does) has nothing to compile or link.
+        done = subprocess.run(["bash", os.path.join(ROOT, "tools", "web.sh")], cwd=ROOT,
+                              capture_output=True, text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        work = [line for line in done.stdout.splitlines()
+                if "Building" in line or "Linking" in line]
+        self.assertEqual(work, [], "a build with nothing changed did work again")
+        self.assertFalse(os.path.exists("/etc/apt/sources.list.d/torvane-deb-src.sources"),
+                         "the build left a source in the system's apt")
+
+
 class WithoutWebGL(unittest.TestCase):
     def test_the_page_says_webgl2_is_missing(self):
         server = subprocess.Popen(
