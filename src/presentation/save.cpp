@@ -29,8 +29,8 @@ constexpr uint8_t SETTINGS_MSAA_OFF = 1;
 constexpr const char TEMP_SUFFIX[] = ".tmp-";
 constexpr const char OLD_TEMP_SUFFIX[] = ".tmp";  // the one fixed name earlier versions used
 uint8_t migration_version;                        // 0 until read this run
-bool migration_pending;  // the marker waits for the first save: no folder yet
-uint64_t best_score_on_disk;                      // the best score last read or written
+bool migration_pending;       // the marker waits for the first save: no folder yet
+uint64_t best_score_on_disk;  // the best score last read or written
 
 // Reads the first `capacity` bytes of a saved file (the rest of a longer
 // file is never read). Returns the bytes read, or -1 when there is no file,
@@ -268,6 +268,8 @@ int32_t save_load_settings(SavedSettings* s) {
             taken++;
         }
     }
+    const int32_t music = int32_t(SETTINGS_MUSIC_VOLUME_AT);
+    if (size > music && b[music] <= SOUND_VOLUME_MAX) s->music_volume = b[music], taken++;
     return taken;
 }
 
@@ -311,6 +313,8 @@ bool save_write_settings(const SavedSettings& s) {
         bytes[6] = uint8_t(n);
         memcpy(bytes + 7, s.player_name, n);
     }
+    bytes[SETTINGS_MUSIC_VOLUME_AT] =
+        uint8_t(std::clamp(s.music_volume, int32_t(0), SOUND_VOLUME_MAX));
     return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
 }
 

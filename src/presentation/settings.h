@@ -1,4 +1,4 @@
-// settings.h: the player's settings: sound volume and mute, fullscreen,
+// settings.h: the player's settings: sound and music volume and mute, fullscreen,
 // anti-aliasing and the frame-rate display. config.txt gives the defaults,
 // the saved "settings" file the player's own choices; every change is
 // applied at once where it can be and saved.
@@ -19,8 +19,9 @@ extern SavedSettings settings;
 void settings_load();
 
 // Sound: volume up or down by `steps` SETTINGS_VOLUME_STEPs (held within
-// 0..SOUND_VOLUME_MAX), and M's mute.
+// 0..SOUND_VOLUME_MAX), the music's likewise, and M's mute (of both).
 void settings_change_volume(int32_t steps);
+void settings_change_music_volume(int32_t steps);
 void settings_toggle_mute();
 
 // Asks the platform to switch fullscreen now; the choice is kept for the
