@@ -268,8 +268,10 @@ int32_t save_load_settings(SavedSettings* s) {
             taken++;
         }
     }
-    const int32_t music = int32_t(SETTINGS_MUSIC_VOLUME_AT);
-    if (size > music && b[music] <= SOUND_VOLUME_MAX) s->music_volume = b[music], taken++;
+    constexpr int32_t MUSIC = 7 + PLAYER_NAME_MAX;
+    if (size > MUSIC && b[MUSIC] <= SOUND_VOLUME_MAX) s->music_volume = b[MUSIC], taken++;
+    flag(MUSIC + 1, &s->reduced_motion);
+    if (size > MUSIC + 2 && b[MUSIC + 2] < UI_SCALE_COUNT) s->ui_scale = b[MUSIC + 2], taken++;
     return taken;
 }
 
@@ -313,8 +315,10 @@ bool save_write_settings(const SavedSettings& s) {
         bytes[6] = uint8_t(n);
         memcpy(bytes + 7, s.player_name, n);
     }
-    bytes[SETTINGS_MUSIC_VOLUME_AT] =
-        uint8_t(std::clamp(s.music_volume, int32_t(0), SOUND_VOLUME_MAX));
+    constexpr int32_t MUSIC = 7 + PLAYER_NAME_MAX;
+    bytes[MUSIC] = uint8_t(std::clamp(s.music_volume, int32_t(0), SOUND_VOLUME_MAX));
+    bytes[MUSIC + 1] = uint8_t(s.reduced_motion);
+    bytes[MUSIC + 2] = uint8_t(s.ui_scale < UI_SCALE_COUNT ? s.ui_scale : 0);
     return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
 }
 

@@ -47,15 +47,6 @@ void settings_change_volume(int32_t steps) {
     save();
 }
 
-void settings_change_music_volume(int32_t steps) {
-    const int32_t v = std::clamp(settings.music_volume + steps * SETTINGS_VOLUME_STEP, int32_t(0),
-                                 SOUND_VOLUME_MAX);
-    if (v == settings.music_volume) return;
-    settings.music_volume = engine.music_volume = v;
-    audio_set_music_volume(float(v) / float(SOUND_VOLUME_MAX));
-    save();
-}
-
 void settings_toggle_mute() {
     settings.muted = !settings.muted;
     audio_set_muted(settings.muted);
@@ -84,6 +75,26 @@ void settings_cycle_msaa(int32_t direction) {
     if (i == MSAA_CHOICE_COUNT) i = 0;
     i = (i + (direction < 0 ? MSAA_CHOICE_COUNT - 1 : 1)) % MSAA_CHOICE_COUNT;
     settings.msaa_samples = engine.msaa_samples = MSAA_CHOICES[i];
+    save();
+}
+
+void settings_change_music_volume(int32_t steps) {
+    const int32_t v = std::clamp(settings.music_volume + steps * SETTINGS_VOLUME_STEP, int32_t(0),
+                                 SOUND_VOLUME_MAX);
+    if (v == settings.music_volume) return;
+    settings.music_volume = engine.music_volume = v;
+    audio_set_music_volume(float(v) / float(SOUND_VOLUME_MAX));
+    save();
+}
+
+void settings_toggle_reduced_motion() {
+    settings.reduced_motion = !settings.reduced_motion;
+    save();
+}
+
+void settings_cycle_ui_scale(int32_t direction) {
+    const int32_t n = UI_SCALE_COUNT;
+    settings.ui_scale = uint8_t((settings.ui_scale + (direction < 0 ? n - 1 : 1)) % n);
     save();
 }
 

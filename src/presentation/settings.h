@@ -1,4 +1,4 @@
-// settings.h: the player's settings: sound and music volume and mute, fullscreen,
+// settings.h: the player's settings: sound volume and mute, fullscreen,
 // anti-aliasing and the frame-rate display. config.txt gives the defaults,
 // the saved "settings" file the player's own choices; every change is
 // applied at once where it can be and saved.
@@ -19,9 +19,8 @@ extern SavedSettings settings;
 void settings_load();
 
 // Sound: volume up or down by `steps` SETTINGS_VOLUME_STEPs (held within
-// 0..SOUND_VOLUME_MAX), the music's likewise, and M's mute (of both).
+// 0..SOUND_VOLUME_MAX), and M's mute.
 void settings_change_volume(int32_t steps);
-void settings_change_music_volume(int32_t steps);
 void settings_toggle_mute();
 
 // Asks the platform to switch fullscreen now; the choice is kept for the
@@ -40,6 +39,14 @@ void settings_cycle_msaa(int32_t direction);
 bool settings_msaa_waits_for_restart();
 
 void settings_toggle_fps();
+
+// The music's volume, in SETTINGS_VOLUME_STEPs like the sound's.
+void settings_change_music_volume(int32_t steps);
+// Reduced motion: no screen shake, flashes or confetti bursts.
+void settings_toggle_reduced_motion();
+// The interface scale: the next of 100, 125 and 150 % (`direction` +1) or
+// the one before (-1).
+void settings_cycle_ui_scale(int32_t direction);
 
 // Online scores: off, daily runs, every run (`direction` +1 the next, -1
 // the one before). A player turning them on without a name gets one.

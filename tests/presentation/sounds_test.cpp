@@ -182,6 +182,7 @@ TEST_F(SoundsSaveTest, MuteIsSavedInSettings) {
 // The music's volume steps as the effects' does, within 0..100, apart from
 // it, and is saved in its own byte; the next start reads it back.
 TEST_F(SoundsSaveTest, MusicVolumeStepsAndIsSavedApartFromTheSounds) {
+    constexpr size_t MUSIC_BYTE = 7 + PLAYER_NAME_MAX;  // after the name
     engine.sound_volume = 70;
     engine.music_volume = 60;
     settings_load();
@@ -195,7 +196,7 @@ TEST_F(SoundsSaveTest, MusicVolumeStepsAndIsSavedApartFromTheSounds) {
         EXPECT_EQ(engine.music_volume, st.volume) << st.steps;
         const std::string bytes = file_bytes("settings");
         ASSERT_EQ(bytes.size(), SETTINGS_FILE_SIZE);
-        EXPECT_EQ(uint8_t(bytes[SETTINGS_MUSIC_VOLUME_AT]), st.volume) << st.steps;
+        EXPECT_EQ(uint8_t(bytes[MUSIC_BYTE]), st.volume) << st.steps;
         EXPECT_EQ(uint8_t(bytes[1]), 70) << "the effects' volume moved";
     }
     // The audio module takes it: a track at full fade plays at a fifth.
