@@ -233,7 +233,7 @@ TEST(MusicTracks, SitUnderTheEffects) {
         printf("%s: peak %.1f dBFS, rms %.1f dBFS; the effects' middle rms %.1f dBFS\n", name,
                peak_db, rms, middle);
         EXPECT_LE(rms, middle - 6.0) << name;
-        EXPECT_LE(peak_db, -10.0) << name;
+        EXPECT_LE(peak_db, -12.0) << name;
     }
 }
 

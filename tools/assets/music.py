@@ -33,7 +33,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sounds  # noqa: E402
 
 RATE = 11025                 # samples per second: the music needs no more
-MUSIC_PEAK_DB = -12.0        # every track's peak, well under the effects'
+MUSIC_PEAK_DB = -14.0        # every track's peak, well under the effects'
 TWO_PI = 2.0 * math.pi
 
 
