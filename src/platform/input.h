@@ -21,6 +21,14 @@ void input_on_mouse_button(GLFWwindow* window, int button, int action, int mods)
 void input_on_framebuffer_size(GLFWwindow* window, int width, int height);
 void input_on_content_scale(GLFWwindow* window, float xscale, float yscale);
 
+// The host's attention callbacks (engine/host_pause.h): the window's focus
+// and minimising (installed by the desktop), the page's visibility (the
+// browser's). Losing the focus, minimising or hiding the page calls the
+// pause slot once; a pad pulled out does the same from input_poll_gamepad.
+void input_on_focus(GLFWwindow* window, int focused);
+void input_on_iconify(GLFWwindow* window, int iconified);
+void input_on_page_hidden(bool hidden);
+
 // Where the mouse-button callback reads the pointer position from: the
 // window library by default. A test harness that scripts the pointer installs
 // its own query so presses land where it moved the pointer, independent of
@@ -33,7 +41,8 @@ void input_set_cursor_query(CursorQuery query);
 // key_down / key_up as the keys they stand for (engine/gamepad.h), through the
 // same path as keyboard keys; its left stick reaches gamepad_stick every frame
 // it is in use. Plugging a pad in or pulling it out says one line on stderr;
-// a pad pulled out releases whatever it held and centres its stick.
+// a pad pulled out releases whatever it held, centres its stick and asks the
+// game to pause.
 void input_poll_gamepad(GLFWwindow* window);
 
 // Per platform: the platform's own pad reader (the window library's gamepads

@@ -167,7 +167,7 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (web.running && e->hidden && web.hooks->pause) web.hooks->pause();
+    if (web.running) input_on_page_hidden(e->hidden);
     return EM_FALSE;
 }
 
