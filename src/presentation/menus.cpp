@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/bindings.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "game/tunables.h"
@@ -310,11 +311,9 @@ void menu_draw_game_over_ring() {
                    MENU_RING_ON_PANEL, GAME_OVER_BUTTONS[focus]);
 }
 
-bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways) {
-    const bool back =
-        code == KEY_UP || code == KEY_W || (sideways && (code == KEY_LEFT || code == KEY_A));
-    const bool on =
-        code == KEY_DOWN || code == KEY_S || (sideways && (code == KEY_RIGHT || code == KEY_D));
+bool menu_focus_key(KeyCode key, uint8_t* focus, uint8_t count, bool sideways) {
+    const bool back = key == KEY_UP || (sideways && key == KEY_LEFT);
+    const bool on = key == KEY_DOWN || (sideways && key == KEY_RIGHT);
     if (!back && !on) return false;
     if (count == 0) return true;
     *focus = uint8_t((*focus % count + (back ? count - 1 : 1)) % count);
@@ -347,11 +346,12 @@ void settings_screen_close() {
 void settings_screen_key(KeyCode code, int mods) {
     uint8_t& focus = menus.settings_focus;
     const auto row = SettingsRow(focus % uint8_t(SettingsRow::count));
-    // While the name is typed only the arrows move the ring.
+    // While the name is typed only the arrows (and the d-pad) move the ring.
     if (row == SettingsRow::name && code != KEY_UP && code != KEY_DOWN && type_name(code, mods)) {
         show_values();
         return;
     }
+    code = bindings_menu_key(code);
     if (menu_focus_key(code, &focus, uint8_t(SettingsRow::count), false)) {
         show_values();
         return;
@@ -360,9 +360,9 @@ void settings_screen_key(KeyCode code, int mods) {
         settings_screen_close();
         return;
     }
-    if (code == KEY_LEFT || code == KEY_A)
+    if (code == KEY_LEFT)
         change(row, -1);
-    else if (code == KEY_RIGHT || code == KEY_D || code == KEY_ENTER)
+    else if (code == KEY_RIGHT || code == KEY_ENTER)
         change(row, +1);
     show_values();
 }

@@ -268,6 +268,14 @@ int32_t save_load_settings(SavedSettings* s) {
             taken++;
         }
     }
+    if (uint32_t(size) >= SETTINGS_FILE_SIZE) {
+        Bindings controls;
+        for (uint32_t i = 0; i < ACTION_COUNT; i++) {
+            controls.keys[i] = b[SETTINGS_CONTROLS_AT + 2 * i];
+            controls.buttons[i] = b[SETTINGS_CONTROLS_AT + 2 * i + 1];
+        }
+        if (bindings_valid(controls)) s->controls = controls, taken++;
+    }
     return taken;
 }
 
@@ -310,6 +318,10 @@ bool save_write_settings(const SavedSettings& s) {
         const size_t n = strlen(s.player_name);
         bytes[6] = uint8_t(n);
         memcpy(bytes + 7, s.player_name, n);
+    }
+    for (uint32_t i = 0; i < ACTION_COUNT; i++) {
+        bytes[SETTINGS_CONTROLS_AT + 2 * i] = s.controls.keys[i];
+        bytes[SETTINGS_CONTROLS_AT + 2 * i + 1] = s.controls.buttons[i];
     }
     return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
 }

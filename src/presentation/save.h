@@ -19,6 +19,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/bindings.h"
+
 // Writes "migration_id" = 1 unless it already holds 1.
 void save_migrate();
 
@@ -39,8 +41,11 @@ void save_drop_locked_model();
 // 0 to 100; 0 windowed or 1 fullscreen; anti-aliasing: 0 automatic, 1 off,
 // or 2, 4, 8 samples; 0 or 1 the frame-rate display; online scores (0 off,
 // 1 daily runs, 2 every run); then the player's name on the board: its
-// length (0 to 16) and 16 bytes of printable ASCII, NUL-padded. Earlier
-// versions wrote the first byte alone, or the first five.
+// length (0 to 16) and 16 bytes of printable ASCII, NUL-padded; from byte
+// 26 the controls: for each Action in order, its key (a KeyCode) and its
+// pad button (GAMEPAD_BUTTON_*), BINDING_NONE for none. Earlier versions
+// wrote the first byte alone, the first five, or the first 23 (their
+// controls are the defaults).
 constexpr uint32_t PLAYER_NAME_MAX = 16;
 enum class OnlineScores : uint8_t { off = 0, daily = 1, all = 2 };
 struct SavedSettings {
@@ -51,8 +56,10 @@ struct SavedSettings {
     bool show_fps;
     OnlineScores online = OnlineScores::off;
     char player_name[PLAYER_NAME_MAX + 1] = "";  // empty until chosen
+    Bindings controls = bindings_default();
 };
-constexpr uint32_t SETTINGS_FILE_SIZE = 7 + PLAYER_NAME_MAX;
+constexpr uint32_t SETTINGS_CONTROLS_AT = 26;  // the controls' first byte
+constexpr uint32_t SETTINGS_FILE_SIZE = SETTINGS_CONTROLS_AT + 2 * ACTION_COUNT;
 
 // Whether `name` can stand on the board: 1 to PLAYER_NAME_MAX characters
 // of printable ASCII, no space at either end.
@@ -60,8 +67,11 @@ bool player_name_valid(const char* name);
 
 // Reads "settings" over *s: each field the file holds a valid value for is
 // taken; a field it lacks (a shorter file, as earlier versions wrote) or
-// holds anything else in keeps the value *s had (config.txt's). Returns the
-// fields taken, 0 when there is no file.
+// holds anything else in keeps the value *s had (config.txt's). The
+// controls count as one field, taken whole or not at all: a table with a
+// key or button out of range, bound twice or one the menus keep
+// (bindings_valid) leaves *s's. Returns the fields taken, 0 when there is
+// no file.
 int32_t save_load_settings(SavedSettings* s);
 
 bool save_write_skin();

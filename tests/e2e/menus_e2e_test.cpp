@@ -132,8 +132,12 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_FALSE(menus.settings_open);
     EXPECT_TRUE(game.in_lobby);
+    // The controls the defaults (W, S, A, D, Esc and B, M, P, 1 and X, 2 and Y, Q).
     EXPECT_EQ(saved_file("settings"),
-              std::string("\x01\x5a\x00\x08\x01\x00", 6) + std::string(17, '\0'));
+              std::string("\x01\x5a\x00\x08\x01\x00", 6) + std::string(20, '\0') +
+                  std::string("\x29\xff\x25\xff\x13\xff\x16\xff\x31\x01\x1f\xff\x22\xff\x08\x02"
+                              "\x09\x03\x23\xff",
+                              20));
 
     // The next start reads them back over config.txt's values.
     harness_stop();
