@@ -41,11 +41,13 @@ void save_drop_locked_model();
 // 0 to 100; 0 windowed or 1 fullscreen; anti-aliasing: 0 automatic, 1 off,
 // or 2, 4, 8 samples; 0 or 1 the frame-rate display; online scores (0 off,
 // 1 daily runs, 2 every run); then the player's name on the board: its
-// length (0 to 16) and 16 bytes of printable ASCII, NUL-padded; from byte
-// 26 the controls: for each Action in order, its key (a KeyCode) and its
-// pad button (GAMEPAD_BUTTON_*), BINDING_NONE for none. Earlier versions
-// wrote the first byte alone, the first five, or the first 23 (their
-// controls are the defaults).
+// length (0 to 16) and 16 bytes of printable ASCII, NUL-padded; the music
+// volume, 0 to 100; 0 or 1 reduced motion; the interface scale (0 for 100 %,
+// 1 for 125 %, 2 for 150 %); from byte 26 the controls: for each Action in
+// order, its key (a KeyCode) and its pad button (GAMEPAD_BUTTON_*),
+// BINDING_NONE for none. Earlier versions wrote the first byte alone, the
+// first five, the first 23 or the first 26 (their controls are the
+// defaults).
 constexpr uint32_t PLAYER_NAME_MAX = 16;
 enum class OnlineScores : uint8_t { off = 0, daily = 1, all = 2 };
 struct SavedSettings {
@@ -56,10 +58,16 @@ struct SavedSettings {
     bool show_fps;
     OnlineScores online = OnlineScores::off;
     char player_name[PLAYER_NAME_MAX + 1] = "";  // empty until chosen
+    int32_t music_volume = 60;                   // 0..SOUND_VOLUME_MAX
+    bool reduced_motion = false;
+    uint8_t ui_scale = 0;  // an index into UI_SCALES
     Bindings controls = bindings_default();
 };
 constexpr uint32_t SETTINGS_CONTROLS_AT = 26;  // the controls' first byte
 constexpr uint32_t SETTINGS_FILE_SIZE = SETTINGS_CONTROLS_AT + 2 * ACTION_COUNT;
+// The interface scales, in percent.
+constexpr int32_t UI_SCALES[] = {100, 125, 150};
+constexpr uint8_t UI_SCALE_COUNT = 3;
 
 // Whether `name` can stand on the board: 1 to PLAYER_NAME_MAX characters
 // of printable ASCII, no space at either end.
