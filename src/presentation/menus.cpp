@@ -57,7 +57,26 @@ const char* steer_words(InputKind kind) {
     case InputKind::keys:
         break;
     }
-    return "Steer with W A S D or the arrow keys";
+    // The steering keys as they are bound now, in the order W A S D.
+    static char keys[96];
+    keys[0] = '\0';
+    for (Action a : {Action::steer_up, Action::steer_left, Action::steer_down, Action::steer_right}) {
+        const char* name = bindings_key_name(a);
+        if (name[0])
+            format_into(keys + strlen(keys), sizeof keys - strlen(keys), "%s ", name);
+    }
+    static char words[128];
+    format_into(words, sizeof words, "Steer with %sor the arrow keys", keys);
+    return words;
+}
+
+// An action's key or button as a prompt says it, in the words of the input
+// in use: its button's name with a pad, else its key's; `fallback` (the
+// menus' own key for it) when it has none.
+const char* action_words(Action action, InputKind kind, const char* fallback) {
+    const char* name =
+        kind == InputKind::pad ? bindings_button_name(action) : bindings_key_name(action);
+    return name[0] ? name : fallback;
 }
 
 // Sets a label's text when it differs (a new text is laid out again).
@@ -101,10 +120,30 @@ void show_key_words(InputKind kind) {
         format_into(text, sizeof text, "%s to %s", enter, watch ? "watch the run" : "continue");
     }
     set_label_text(layout_find_label(assets.game_over_layout, "Enter to continue"), text);
-    set_label_text(layout_find_label(assets.pause_layout, "Esc to resume"), touch ? ""
-                                                                            : pad
-                                                                                ? "B to resume"
-                                                                                : "Esc to resume");
+    text[0] = '\0';
+    if (!touch)
+        format_into(text, sizeof text, "%s to resume",
+                    action_words(Action::pause, kind, pad ? "B" : "Esc"));
+    set_label_text(layout_find_label(assets.pause_layout, "Esc to resume"), text);
+    // The level-up cards' keys.
+    const char* const CARDS[2] = {"press 1", "press 2"};
+    const Action choices[2] = {Action::choice_1, Action::choice_2};
+    for (int i = 0; i < 2; i++) {
+        const char* name = action_words(choices[i], kind, bindings_key_name(choices[i]));
+        text[0] = '\0';
+        if (name[0]) format_into(text, sizeof text, "press %s", name);
+        set_label_text(layout_find_label(assets.level_up_layout, CARDS[i]), text);
+    }
+    // The markers name the keys too.
+    format_into(text, sizeof text, "Press %s again to quit",
+                action_words(Action::quit, kind, bindings_key_name(Action::quit)));
+    set_label_text(markers.quit, text);
+    const char* freeze = action_words(Action::freeze, kind, bindings_key_name(Action::freeze));
+    format_into(text, sizeof text, freeze[0] ? "Frozen (%s)" : "Frozen", freeze);
+    set_label_text(markers.frozen, text);
+    const char* mute = action_words(Action::mute, kind, bindings_key_name(Action::mute));
+    format_into(text, sizeof text, mute[0] ? "Muted (%s)" : "Muted", mute);
+    set_label_text(markers.muted, text);
     // The lobby's first hint, while it shows.
     set_label_text(layout_find_label(assets.lobby_layout, "Tap to change tank"),
                    touch                      ? "Tap SKINS to change tank"
@@ -161,6 +200,7 @@ void show_values() {
     format_into(volume, sizeof volume, "%d", int(settings.music_volume));
     set_value("#music", volume);
     set_value("#motion", settings.reduced_motion ? "On" : "Off");
+    set_value("#controls", "Change");
     char scale[16];
     format_into(scale, sizeof scale, "%d %%", int(UI_SCALES[settings.ui_scale % UI_SCALE_COUNT]));
     set_value("#scale", scale);
@@ -190,6 +230,8 @@ void show_values() {
         note = "Frames a second: the last second, the fewest, the most";
     else if (row == SettingsRow::motion)
         note = "No screen shake, flashes or confetti";
+    else if (row == SettingsRow::controls)
+        note = "The keys and pad buttons of every action";
     else if (row == SettingsRow::tabs)
         note = engine.input_kind == InputKind::keys ? "Left and Right turn the page" : "";
     else if (row != SettingsRow::back)
@@ -263,6 +305,10 @@ void change(SettingsRow row, int32_t step) {
     case SettingsRow::tabs:
         show_page(uint8_t(menus.settings_page + 1));
         break;
+    case SettingsRow::controls:
+        // Forward only: Left does not open the page.
+        if (step > 0) controls_screen_open();
+        return;
     case SettingsRow::name:
     case SettingsRow::back:
     case SettingsRow::count:
@@ -299,6 +345,7 @@ float draw_marker(Label* label, Vec2 at, Vec2 pad) {
 
 void menus_init() {
     menus = {};
+    bindings_listening = false;  // a new start waits for no key
     markers.quit = label_create(MARKER_FONT, 30, "Press Q again to quit");
     markers.frozen = label_create(MARKER_FONT, 18, "Frozen (P)");
     markers.muted = label_create(MARKER_FONT, 18, "Muted (M)");
@@ -502,10 +549,8 @@ const char* first_run_hint_steer_text() { return hint.steer ? hint.steer->text :
 
 void menus_update(float dt) {
     const GameState& g = game;
-    if (engine.input_kind != hint.words) {
-        hint.words = engine.input_kind;
-        label_set_text(hint.steer, steer_words(hint.words));
-    }
+    hint.words = engine.input_kind;
+    set_label_text(hint.steer, steer_words(hint.words));
     show_key_words(hint.words);
     if (!hint.on || g.in_lobby) return;
     // Gone once the tank moves, or after its time, or when the run ends.

@@ -42,15 +42,17 @@ enum class SettingsRow : uint8_t {
     name,
     motion,
     scale,
+    controls,  // opens the controls page
     back,
     tabs,
     count
 };
 constexpr const char* SETTINGS_ROWS[] = {"volume_row", "music_row", "sound_row",   "fullscreen_row",
                                          "msaa_row",   "fps_row",   "online_row",  "name_row",
-                                         "motion_row", "scale_row", "back_button", "tabs"};
+                                         "motion_row", "scale_row", "controls_row", "back_button",
+                                         "tabs"};
 constexpr uint8_t SETTINGS_PAGE_COUNT = 2;
-constexpr uint8_t SETTINGS_ROW_PAGE[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1};  // up to BACK
+constexpr uint8_t SETTINGS_ROW_PAGE[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1};  // up to BACK
 constexpr const char* SETTINGS_TABS[SETTINGS_PAGE_COUNT] = {"sound_tab", "play_tab"};
 constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
