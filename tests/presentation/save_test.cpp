@@ -220,7 +220,11 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
               std::string("\x00\x00\x00\x00\x01\x00", 6) + no_name + tail);
     ASSERT_TRUE(save_write_settings({false, 100, false, 0, false, OnlineScores::daily, "Tank0042"}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x00\x64\x00\x01\x00\x01\x08Tank0042", 15) +
-                                          std::string(8, '\0') + tail);
+                                          std::string(8, '\0') + "\x3c" + std::string(2, '\0') +
+                                          tail);
+    SavedSettings music = {false, 100, false, 0, false, OnlineScores::off, "", 100, true, 1};
+    ASSERT_TRUE(save_write_settings(music));
+    EXPECT_EQ(file_bytes("settings").substr(23, 3), "\x64\x01\x01");
 }
 
 // The controls (bytes 26..45: each action's key, then its button) are taken
