@@ -66,7 +66,10 @@ const char* steer_words(InputKind kind) {
             format_into(keys + strlen(keys), sizeof keys - strlen(keys), "%s ", name);
     }
     static char words[128];
-    format_into(words, sizeof words, "Steer with %sor the arrow keys", keys);
+    if (keys[0])
+        format_into(words, sizeof words, "Steer with %sor the arrow keys", keys);
+    else
+        format_into(words, sizeof words, "Steer with the arrow keys");
     return words;
 }
 
