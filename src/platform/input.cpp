@@ -51,7 +51,7 @@ void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
             engine.fullscreen_key_choice = !engine.fullscreen;
             engine.fullscreen_key_used = true;
             input_toggle_fullscreen(window);
-        } else if (bound == Action::quit) {
+        } else if (bound == Action::quit && input_platform_quits()) {
             engine_on_quit_key(engine.last_frame_time);
         } else if (bound == Action::freeze) {
             engine.engine_paused = !engine.engine_paused;

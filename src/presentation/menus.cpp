@@ -377,6 +377,9 @@ void menus_sync() {
     }
     if (g.paused && !menus.pause_seen) menus.pause_focus = 0;
     if (g.game_over && !menus.game_over_seen) menus.game_over_focus = 0;
+    // A replay started from the scores screen (a row of the day's board
+    // plays once its bytes arrive) takes the place of the screen.
+    if (menus.scores_open && replays_watching()) menus.scores_open = false;
     menus.lobby_seen = lobby;
     menus.pause_seen = g.paused;
     menus.game_over_seen = g.game_over;
