@@ -23,6 +23,7 @@ local PAGES = {
     {"Name", "name"},
     {"Reduced motion", "motion"},
     {"Interface scale", "scale"},
+    {"Controls", "controls"},
   }},
 }
 local shown = PAGES[page] or PAGES[1]

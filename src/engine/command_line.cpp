@@ -47,7 +47,10 @@ constexpr const char* HELP_TEXT =
     "  Q                quit (during a run press it twice)\n"
     "\n"
     "Gamepad: the left stick steers like the drag, the d-pad like the arrows;\n"
-    "A or Start = Enter, B or Back = Escape, X = 1, Y = 2.\n";
+    "A or Start = Enter, B or Back = Escape, X = 1, Y = 2.\n"
+    "\n"
+    "These are the defaults: Settings, Controls gives every action (steering,\n"
+    "pause, mute, freeze, the upgrades, quit) a key and a pad button of your choice.\n";
 
 // Longest part of an unknown argument shown, in characters of the argument.
 constexpr size_t SHOWN_ARGUMENT_MAX = 200;

@@ -5,22 +5,31 @@
 
 namespace {
 
-// Which buttons stand for which key; a key is down while any of its buttons is.
+// Buttons that reach the game as one: the pair's first is the one delivered.
 struct PadKey {
-    KeyCode code;
     uint8_t buttons[2];
     uint8_t button_count;
 };
 
-constexpr PadKey PAD_KEYS[GAMEPAD_KEY_COUNT] = {
-    {KEY_ENTER, {GAMEPAD_BUTTON_A, GAMEPAD_BUTTON_START}, 2},
-    {KEY_ESCAPE, {GAMEPAD_BUTTON_B, GAMEPAD_BUTTON_BACK}, 2},
-    {KEY_1, {GAMEPAD_BUTTON_X}, 1},
-    {KEY_2, {GAMEPAD_BUTTON_Y}, 1},
-    {KEY_UP, {GAMEPAD_BUTTON_DPAD_UP}, 1},
-    {KEY_RIGHT, {GAMEPAD_BUTTON_DPAD_RIGHT}, 1},
-    {KEY_DOWN, {GAMEPAD_BUTTON_DPAD_DOWN}, 1},
-    {KEY_LEFT, {GAMEPAD_BUTTON_DPAD_LEFT}, 1},
+constexpr PadKey PAD_KEYS[] = {
+    {{GAMEPAD_BUTTON_A, GAMEPAD_BUTTON_START}, 2},
+    {{GAMEPAD_BUTTON_B, GAMEPAD_BUTTON_BACK}, 2},
+    {{GAMEPAD_BUTTON_X}, 1},
+    {{GAMEPAD_BUTTON_Y}, 1},
+    {{GAMEPAD_BUTTON_LEFT_BUMPER}, 1},
+    {{GAMEPAD_BUTTON_RIGHT_BUMPER}, 1},
+    {{GAMEPAD_BUTTON_GUIDE}, 1},
+    {{GAMEPAD_BUTTON_LEFT_THUMB}, 1},
+    {{GAMEPAD_BUTTON_RIGHT_THUMB}, 1},
+    {{GAMEPAD_BUTTON_DPAD_UP}, 1},
+    {{GAMEPAD_BUTTON_DPAD_RIGHT}, 1},
+    {{GAMEPAD_BUTTON_DPAD_DOWN}, 1},
+    {{GAMEPAD_BUTTON_DPAD_LEFT}, 1},
+};
+
+constexpr const char* BUTTON_NAMES[GAMEPAD_BUTTON_COUNT] = {
+    "A",     "B",  "X",  "Y",        "LB",          "RB",         "Back",       "Start",
+    "Guide", "LS", "RS", "D-pad up", "D-pad right", "D-pad down", "D-pad left",
 };
 
 bool key_held(const PadKey& key, const GamepadState& state) {
@@ -40,6 +49,10 @@ float axis_value(float v) {
 }
 
 }  // namespace
+
+const char* gamepad_button_name(uint8_t button) {
+    return button < GAMEPAD_BUTTON_COUNT ? BUTTON_NAMES[button] : "";
+}
 
 JoystickSteer joystick_steer(Vec2 drag, float radius) {
     JoystickSteer out = {{0.0f, 0.0f}, drag, false};
@@ -72,7 +85,8 @@ GamepadInput gamepad_map(const GamepadState& now, const GamepadState& before) {
     }
     for (const PadKey& key : PAD_KEYS) {
         bool down = key_held(key, now);
-        if (down != key_held(key, before)) in.changes[in.change_count++] = {key.code, down};
+        if (down != key_held(key, before))
+            in.changes[in.change_count++] = {gamepad_code(key.buttons[0]), down};
     }
     return in;
 }

@@ -3,14 +3,16 @@
 //
 // Window-free: the engine's input module reads the pad from the window
 // library into a GamepadState every frame and hands the result of
-// gamepad_map on: the key changes through the same path as keyboard keys,
-// the stick through the gamepad_stick slot of AppHooks.
-//
-// Buttons: A or Start = Enter, B or Back = Escape, X = 1, Y = 2, the d-pad =
-// the arrow keys. The left stick is a joystick whose rim is the stick's unit
-// circle. While any d-pad direction is held the stick reads as centred: the
-// d-pad is the deliberate input and a resting stick may sit a little off
-// centre.
+// gamepad_map on: the buttons' presses and releases, as codes of their own
+// (gamepad_code), through the same path as keyboard keys, the stick through
+// the gamepad_stick slot of AppHooks. What a button does is the bindings'
+// (engine/bindings.h): A or Start takes a menu's button as Enter does, B or
+// Back goes back as Escape does, the d-pad moves the ring as the arrow keys
+// do, and the player's actions have their own buttons (X and Y the level-up
+// choices at first). The left stick is a joystick whose rim is the stick's
+// unit circle. While any d-pad direction is held the stick reads as
+// centred: the d-pad is the deliberate input and a resting stick may sit a
+// little off centre.
 #pragma once
 #include <cstdint>
 
@@ -75,11 +77,22 @@ struct GamepadState {
     float axes[GAMEPAD_AXIS_COUNT];         // -1..1
 };
 
-constexpr int GAMEPAD_KEY_COUNT = 8;  // keys a pad stands for: Enter, Escape, 1, 2, four arrows
+// A button as the game receives it: codes past the keyboard's
+// (PAD_CODE_FIRST + button), so presses of keys and buttons share one path.
+constexpr KeyCode PAD_CODE_FIRST = 128;
+constexpr KeyCode gamepad_code(uint8_t button) { return KeyCode(PAD_CODE_FIRST + button); }
+constexpr bool gamepad_code_is(KeyCode code) {
+    return code >= PAD_CODE_FIRST && code < PAD_CODE_FIRST + GAMEPAD_BUTTON_COUNT;
+}
+constexpr uint8_t gamepad_button_of(KeyCode code) { return uint8_t(code - PAD_CODE_FIRST); }
+
+// The name a player reads for a button ("A", "LB", "Start", "D-pad up"); ""
+// for numbers outside GAMEPAD_BUTTON_*.
+const char* gamepad_button_name(uint8_t button);
 
 struct GamepadKeyChange {
-    KeyCode code;
-    bool down;  // true: a press; false: a release
+    KeyCode code;  // gamepad_code of the button
+    bool down;     // true: a press; false: a release
 };
 
 // What one frame of a pad gives the game.
@@ -88,13 +101,14 @@ struct GamepadInput {
     // d-pad is held.
     Vec2 stick;
     uint8_t change_count;
-    // Enter, Escape, 1, 2, Up, Right, Down, Left, in that order; each key at
-    // most once.
-    GamepadKeyChange changes[GAMEPAD_KEY_COUNT];
+    // In button order; each button at most once.
+    GamepadKeyChange changes[GAMEPAD_BUTTON_COUNT];
 };
 
-// The keys a pad stands for go down when the first of their buttons goes
-// down and up when the last one is let go, so a button held across frames
-// presses once, and A held while Start is pressed presses Enter only once.
-// Axes that are not numbers read as 0 and are clamped to -1..1.
+// A button goes down when it is pressed and up when it is let go, so a
+// button held across frames presses once. A and Start are one button, as
+// are B and Back (they mean the same everywhere): the pair goes down as A
+// (B) when the first of it is pressed and up when the last is let go, so A
+// held while Start is pressed presses only once. Axes that are not numbers
+// read as 0 and are clamped to -1..1.
 GamepadInput gamepad_map(const GamepadState& now, const GamepadState& before);

@@ -1,4 +1,4 @@
-// keys.cpp: GLFW key number -> KeyCode.
+// keys.cpp: GLFW key number -> KeyCode, and the keys' names.
 #include "engine/keys.h"
 
 #include <array>
@@ -32,9 +32,33 @@ constexpr std::array<KeyCode, 349> build_lookup() {
 
 constexpr std::array<KeyCode, 349> KEY_LOOKUP = build_lookup();
 
+// Names in KeyCode order: entry i names code i + 1.
+constexpr const char* KEY_NAMES[KEY_CODE_COUNT] = {
+    "Space",      "'",          ",",           "-",           ".",          "/",
+    "0",          "1",          "2",           "3",           "4",          "5",
+    "6",          "7",          "8",           "9",           ";",          "=",
+    "A",          "B",          "C",           "D",           "E",          "F",
+    "G",          "H",          "I",           "J",           "K",          "L",
+    "M",          "N",          "O",           "P",           "Q",          "R",
+    "S",          "T",          "U",           "V",           "W",          "X",
+    "Y",          "Z",          "[",           "\\",          "]",          "`",
+    "Esc",        "Enter",      "Tab",         "Backspace",   "Insert",     "Delete",
+    "Right",      "Left",       "Down",        "Up",          "Page Up",    "Page Down",
+    "Home",       "End",        "Caps Lock",   "Scroll Lock", "Num Lock",   "Print Screen",
+    "Pause",      "F1",         "F2",          "F3",          "F4",         "F5",
+    "F6",         "F7",         "F8",          "F9",          "F10",        "F11",
+    "F12",        "Left Shift", "Left Ctrl",   "Left Alt",    "Left Super", "Right Shift",
+    "Right Ctrl", "Right Alt",  "Right Super",
+};
+
 }  // namespace
 
 KeyCode key_code_of(int glfw_key) {
     if (glfw_key < 0 || glfw_key >= int(KEY_LOOKUP.size())) return 0;
     return KEY_LOOKUP[glfw_key];
+}
+
+const char* key_name(KeyCode code) {
+    if (code == 0 || code > KEY_CODE_COUNT) return "";
+    return KEY_NAMES[code - 1];
 }

@@ -1,7 +1,8 @@
-// keys.h: the engine's own 8-bit key numbering.
+// keys.h: the engine's own 8-bit key numbering, and the keys' names.
 //
 // Window-library key numbers (GLFW 3 constants) map onto codes 1 to 87 in
-// increasing order; every other key maps to 0.
+// increasing order; every other key maps to 0. A gamepad's buttons reach the
+// game on the same path as codes of their own (gamepad.h: gamepad_code).
 #pragma once
 #include <cstdint>
 
@@ -35,3 +36,7 @@ constexpr int KEY_CODE_COUNT = 87;  // codes 1..87
 
 // Maps a GLFW key number to its KeyCode, 0 for keys outside the table.
 KeyCode key_code_of(int glfw_key);
+
+// The name a player reads for a key ("W", "Up", "Space", "Enter", "Esc",
+// "Left Shift", "F1"); "" for 0 and for codes outside the table.
+const char* key_name(KeyCode code);

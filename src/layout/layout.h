@@ -26,8 +26,9 @@ struct Sprite9;
 struct Label;
 
 constexpr int LAYOUT_CAPACITY = 20;  // layouts alive at once; a full pool refuses the load
-constexpr int LAYOUT_ELEMENT_CAPACITY =
-    64;  // elements per layout; extra ones are dropped with a message
+// Elements per layout; extra ones are dropped with a message. The controls
+// page, two cells a row for ten actions, needs the most: 83.
+constexpr int LAYOUT_ELEMENT_CAPACITY = 128;
 
 // Limits of one script run, so a looping or memory-hungry script cannot stall
 // or exhaust the machine at start-up. A script past either stops there with

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/bindings.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/gamepad.h"
@@ -52,19 +53,21 @@ void forget_pad() {
     host.pad = false;
 }
 
-// A key as the keyboard delivers it: the engine's own keys first, the rest to
-// the game.
+// A key or a pad's button as the keyboard or the pad delivers it: the
+// engine's own (Alt+Enter, and the quit and freeze actions' keys and
+// buttons, bindings.h) first, the rest to the game.
 void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
     const AppHooks* hooks = engine.hooks;
     if (action == GLFW_PRESS) {
+        const Action bound = bindings_listening ? Action::count : bindings_action(code);
         if (code == KEY_ENTER && (mods & GLFW_MOD_ALT)) {
             // The player's choice, kept by the game as the settings' switch's is.
             engine.fullscreen_key_choice = !engine.fullscreen;
             engine.fullscreen_key_used = true;
             input_toggle_fullscreen(window);
-        } else if (code == KEY_Q && input_platform_quits()) {
+        } else if (bound == Action::quit && input_platform_quits()) {
             engine_on_quit_key(engine.last_frame_time);
-        } else if (code == KEY_P) {
+        } else if (bound == Action::freeze) {
             engine.engine_paused = !engine.engine_paused;
         } else if (hooks->key_down) {
             hooks->key_down(code, mods);

@@ -1,6 +1,8 @@
 // input.h: the window's callbacks: keys to KeyCodes, the engine's own keys
-// (Q quit where the platform has one, P pause, Alt+Enter fullscreen), pointer events in logical units,
-// and keeping the viewport and logical size in step with the framebuffer.
+// (the quit and freeze actions' keys and buttons, engine/bindings.h: Q and P
+// at first, quit only where the platform has one; Alt+Enter fullscreen),
+// pointer events in logical units, and keeping the viewport and logical
+// size in step with the framebuffer.
 // input.cpp is shared by every platform; the functions marked "per platform"
 // are defined by each (desktop_input.cpp, web.cpp).
 #pragma once
@@ -38,8 +40,8 @@ void input_set_cursor_query(CursorQuery query);
 
 // Gamepads: once a frame, after the window's events, the first connected
 // pad the window library has a gamepad mapping for is read. Its buttons reach
-// key_down / key_up as the keys they stand for (engine/gamepad.h), through the
-// same path as keyboard keys; its left stick reaches gamepad_stick every frame
+// key_down / key_up as their codes (engine/gamepad.h), through the same path
+// as keyboard keys; its left stick reaches gamepad_stick every frame
 // it is in use. Plugging a pad in or pulling it out says one line on stderr;
 // a pad pulled out releases whatever it held, centres its stick and asks the
 // game to pause.

@@ -69,6 +69,7 @@ struct GameAssets {
     Layout* game_over_watch_layout;  // the run's WATCH button
     Layout* replay_layout;           // the controls while a replay plays
     Layout* scores_layout;           // the player's ten best runs
+    Layout* controls_layout;         // the actions' keys and buttons
 
     DynamicMesh water;     // the water strip, its waves moved every frame
     bool skin_file_found;  // a "skin" file was read at start-up

@@ -1,27 +1,44 @@
 // controls.cpp: play input mapped onto the simulation's steering state.
 #include "presentation/controls.h"
 
+#include "engine/bindings.h"
 #include "engine/engine.h"
 #include "game/run.h"
 #include "game/state.h"
 #include "presentation/assets.h"
 #include "render/draw2d.h"
 
-void controls_key_down(KeyCode code, int) {
+namespace {
+
+// The steering flag a key or button holds: its steering action's, or its
+// arrow's or d-pad direction's, which always steer; null for the others.
+uint8_t* steer_flag(KeyCode code) {
     GameState& g = game;
-    if (code == KEY_W || code == KEY_UP) g.move_up = 1;
-    if (code == KEY_A || code == KEY_LEFT) g.move_left = 1;
-    if (code == KEY_S || code == KEY_DOWN) g.move_down = 1;
-    if (code == KEY_D || code == KEY_RIGHT) g.move_right = 1;
-    if (code == KEY_ESCAPE) g.paused = 1;
+    switch (bindings_menu_key(code)) {
+    case KEY_UP:
+        return &g.move_up;
+    case KEY_LEFT:
+        return &g.move_left;
+    case KEY_DOWN:
+        return &g.move_down;
+    case KEY_RIGHT:
+        return &g.move_right;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void controls_key_down(KeyCode code, int) {
+    if (uint8_t* flag = steer_flag(code)) *flag = 1;
+    // Escape (B, Back) pauses as well as the pause action's key and button.
+    if (bindings_action(code) == Action::pause || bindings_menu_key(code) == KEY_ESCAPE)
+        game.paused = 1;
 }
 
 void controls_key_up(KeyCode code, int) {
-    GameState& g = game;
-    if (code == KEY_W || code == KEY_UP) g.move_up = 0;
-    if (code == KEY_A || code == KEY_LEFT) g.move_left = 0;
-    if (code == KEY_S || code == KEY_DOWN) g.move_down = 0;
-    if (code == KEY_D || code == KEY_RIGHT) g.move_right = 0;
+    if (uint8_t* flag = steer_flag(code)) *flag = 0;
 }
 
 void controls_mouse_down(Vec2 pos, bool) {

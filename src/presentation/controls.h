@@ -1,4 +1,5 @@
-// controls.h: keys and pointer gestures during play: the movement keys,
+// controls.h: keys and pointer gestures during play: the steering keys and
+// buttons, the arrows and the d-pad (engine/bindings.h), the pause key,
 // Escape, the pause button, the virtual joystick and a gamepad's stick.
 #pragma once
 #include "engine/hooks.h"

@@ -262,7 +262,9 @@ void draw_hud() {
     }
     if (g.level_up_open) draw_level_up_screen();
     menus_sync();
-    if (menus.settings_open) {
+    if (menus.controls_open) {
+        controls_screen_draw();
+    } else if (menus.settings_open) {
         settings_screen_draw();
     } else if (menus.scores_open) {
         scores_screen_draw();

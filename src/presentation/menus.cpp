@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/bindings.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "game/skins.h"
@@ -57,7 +58,29 @@ const char* steer_words(InputKind kind) {
     case InputKind::keys:
         break;
     }
-    return "Steer with W A S D or the arrow keys";
+    // The steering keys as they are bound now, in the order W A S D.
+    static char keys[96];
+    keys[0] = '\0';
+    for (Action a : {Action::steer_up, Action::steer_left, Action::steer_down, Action::steer_right}) {
+        const char* name = bindings_key_name(a);
+        if (name[0])
+            format_into(keys + strlen(keys), sizeof keys - strlen(keys), "%s ", name);
+    }
+    static char words[128];
+    if (keys[0])
+        format_into(words, sizeof words, "Steer with %sor the arrow keys", keys);
+    else
+        format_into(words, sizeof words, "Steer with the arrow keys");
+    return words;
+}
+
+// An action's key or button as a prompt says it, in the words of the input
+// in use: its button's name with a pad, else its key's; `fallback` (the
+// menus' own key for it) when it has none.
+const char* action_words(Action action, InputKind kind, const char* fallback) {
+    const char* name =
+        kind == InputKind::pad ? bindings_button_name(action) : bindings_key_name(action);
+    return name[0] ? name : fallback;
 }
 
 // Sets a label's text when it differs (a new text is laid out again).
@@ -101,10 +124,30 @@ void show_key_words(InputKind kind) {
         format_into(text, sizeof text, "%s to %s", enter, watch ? "watch the run" : "continue");
     }
     set_label_text(layout_find_label(assets.game_over_layout, "Enter to continue"), text);
-    set_label_text(layout_find_label(assets.pause_layout, "Esc to resume"), touch ? ""
-                                                                            : pad
-                                                                                ? "B to resume"
-                                                                                : "Esc to resume");
+    text[0] = '\0';
+    if (!touch)
+        format_into(text, sizeof text, "%s to resume",
+                    action_words(Action::pause, kind, pad ? "B" : "Esc"));
+    set_label_text(layout_find_label(assets.pause_layout, "Esc to resume"), text);
+    // The level-up cards' keys.
+    const char* const CARDS[2] = {"press 1", "press 2"};
+    const Action choices[2] = {Action::choice_1, Action::choice_2};
+    for (int i = 0; i < 2; i++) {
+        const char* name = action_words(choices[i], kind, bindings_key_name(choices[i]));
+        text[0] = '\0';
+        if (name[0]) format_into(text, sizeof text, "press %s", name);
+        set_label_text(layout_find_label(assets.level_up_layout, CARDS[i]), text);
+    }
+    // The markers name the keys too.
+    format_into(text, sizeof text, "Press %s again to quit",
+                action_words(Action::quit, kind, bindings_key_name(Action::quit)));
+    set_label_text(markers.quit, text);
+    const char* freeze = action_words(Action::freeze, kind, bindings_key_name(Action::freeze));
+    format_into(text, sizeof text, freeze[0] ? "Frozen (%s)" : "Frozen", freeze);
+    set_label_text(markers.frozen, text);
+    const char* mute = action_words(Action::mute, kind, bindings_key_name(Action::mute));
+    format_into(text, sizeof text, mute[0] ? "Muted (%s)" : "Muted", mute);
+    set_label_text(markers.muted, text);
     // The lobby's first hint, while it shows.
     set_label_text(layout_find_label(assets.lobby_layout, "Tap to change tank"),
                    touch                      ? "Tap SKINS to change tank"
@@ -161,6 +204,7 @@ void show_values() {
     format_into(volume, sizeof volume, "%d", int(settings.music_volume));
     set_value("#music", volume);
     set_value("#motion", settings.reduced_motion ? "On" : "Off");
+    set_value("#controls", "Change");
     char scale[16];
     format_into(scale, sizeof scale, "%d %%", int(UI_SCALES[settings.ui_scale % UI_SCALE_COUNT]));
     set_value("#scale", scale);
@@ -190,6 +234,8 @@ void show_values() {
         note = "Frames a second: the last second, the fewest, the most";
     else if (row == SettingsRow::motion)
         note = "No screen shake, flashes or confetti";
+    else if (row == SettingsRow::controls)
+        note = "The keys and pad buttons of every action";
     else if (row == SettingsRow::tabs)
         note = engine.input_kind == InputKind::keys ? "Left and Right turn the page" : "";
     else if (row != SettingsRow::back)
@@ -263,6 +309,10 @@ void change(SettingsRow row, int32_t step) {
     case SettingsRow::tabs:
         show_page(uint8_t(menus.settings_page + 1));
         break;
+    case SettingsRow::controls:
+        // Forward only: Left does not open the page.
+        if (step > 0) controls_screen_open();
+        return;
     case SettingsRow::name:
     case SettingsRow::back:
     case SettingsRow::count:
@@ -299,6 +349,7 @@ float draw_marker(Label* label, Vec2 at, Vec2 pad) {
 
 void menus_init() {
     menus = {};
+    bindings_listening = false;  // a new start waits for no key
     markers.quit = label_create(MARKER_FONT, 30, "Press Q again to quit");
     markers.frozen = label_create(MARKER_FONT, 18, "Frozen (P)");
     markers.muted = label_create(MARKER_FONT, 18, "Muted (M)");
@@ -355,20 +406,18 @@ void menu_draw_game_over_ring() {
                    MENU_RING_ON_PANEL, GAME_OVER_BUTTONS[focus]);
 }
 
-bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways) {
-    const bool back =
-        code == KEY_UP || code == KEY_W || (sideways && (code == KEY_LEFT || code == KEY_A));
-    const bool on =
-        code == KEY_DOWN || code == KEY_S || (sideways && (code == KEY_RIGHT || code == KEY_D));
+bool menu_focus_key(KeyCode key, uint8_t* focus, uint8_t count, bool sideways) {
+    const bool back = key == KEY_UP || (sideways && key == KEY_LEFT);
+    const bool on = key == KEY_DOWN || (sideways && key == KEY_RIGHT);
     if (!back && !on) return false;
     if (count == 0) return true;
     *focus = uint8_t((*focus % count + (back ? count - 1 : 1)) % count);
     return true;
 }
 
-bool skins_focus_key(KeyCode code) {
-    const bool up = code == KEY_UP || code == KEY_W, down = code == KEY_DOWN || code == KEY_S;
-    const bool left = code == KEY_LEFT || code == KEY_A, right = code == KEY_RIGHT || code == KEY_D;
+bool skins_focus_key(KeyCode key) {
+    const bool up = key == KEY_UP, down = key == KEY_DOWN;
+    const bool left = key == KEY_LEFT, right = key == KEY_RIGHT;
     if (!up && !down && !left && !right) return false;
     // Rows: the models, the colour rows, DONE.
     constexpr int ROWS = 1 + SKIN_COLOR_ROWS + 1;
@@ -425,11 +474,12 @@ void settings_screen_close() {
 
 void settings_screen_key(KeyCode code, int mods) {
     const SettingsRow row = settings_row();
-    // While the name is typed only the arrows move the ring.
+    // While the name is typed only the arrows (and the d-pad) move the ring.
     if (row == SettingsRow::name && code != KEY_UP && code != KEY_DOWN && type_name(code, mods)) {
         show_values();
         return;
     }
+    code = bindings_menu_key(code);
     SettingsRow rows[uint8_t(SettingsRow::count)];
     const uint8_t n = ring_rows(rows);
     uint8_t at = 0;
@@ -444,9 +494,9 @@ void settings_screen_key(KeyCode code, int mods) {
         settings_screen_close();
         return;
     }
-    if (code == KEY_LEFT || code == KEY_A)
+    if (code == KEY_LEFT)
         change(row, -1);
-    else if (code == KEY_RIGHT || code == KEY_D || code == KEY_ENTER)
+    else if (code == KEY_RIGHT || code == KEY_ENTER)
         change(row, +1);
     show_values();
 }
@@ -539,10 +589,8 @@ const char* first_run_hint_steer_text() { return hint.steer ? hint.steer->text :
 
 void menus_update(float dt) {
     const GameState& g = game;
-    if (engine.input_kind != hint.words) {
-        hint.words = engine.input_kind;
-        label_set_text(hint.steer, steer_words(hint.words));
-    }
+    hint.words = engine.input_kind;
+    set_label_text(hint.steer, steer_words(hint.words));
     show_key_words(hint.words);
     if (!hint.on || g.in_lobby) return;
     // Gone once the tank moves, or after its time, or when the run ends.

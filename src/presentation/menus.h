@@ -3,12 +3,15 @@
 // markers drawn over every screen (Q's question, the frozen world, the
 // muted sound).
 //
-// Up and Down (W and S) move the ring; in the lobby Left and Right (A and D)
-// do too. Enter takes the button ringed. A pad's d-pad, A and B are those
-// keys (engine/gamepad.h), so every menu works from a pad as well.
+// Up and Down move the ring; in the lobby Left and Right do too. Enter takes
+// the button ringed, Escape goes back. What a press means here is
+// bindings_menu_key's (engine/bindings.h): the steering keys move the ring
+// as the arrows do, and a pad's d-pad, A and B are the arrows, Enter and
+// Escape, so every menu works from a pad as well.
 #pragma once
 #include <cstdint>
 
+#include "engine/bindings.h"
 #include "engine/keys.h"
 #include "engine/types.h"
 #include "game/capacities.h"
@@ -40,21 +43,29 @@ enum class SettingsRow : uint8_t {
     name,
     motion,
     scale,
+    controls,  // opens the controls page
     back,
     tabs,
     count
 };
 constexpr const char* SETTINGS_ROWS[] = {"volume_row", "music_row", "sound_row",   "fullscreen_row",
                                          "msaa_row",   "fps_row",   "online_row",  "name_row",
-                                         "motion_row", "scale_row", "back_button", "tabs"};
+                                         "motion_row", "scale_row", "controls_row", "back_button",
+                                         "tabs"};
 constexpr uint8_t SETTINGS_PAGE_COUNT = 2;
-constexpr uint8_t SETTINGS_ROW_PAGE[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1};  // up to BACK
+constexpr uint8_t SETTINGS_ROW_PAGE[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1};  // up to BACK
 constexpr const char* SETTINGS_TABS[SETTINGS_PAGE_COUNT] = {"sound_tab", "play_tab"};
 constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
 // The skins popup's ring is on a model cell (0 to SKIN_MODEL_COUNT - 1), a
 // colour swatch (SKIN_MODEL_COUNT + colour) or DONE.
 constexpr uint8_t SKINS_FOCUS_DONE = SKIN_MODEL_COUNT + SKIN_COLOR_COUNT;
+// The controls page's ring: each action's key and button cells, row by
+// row (2 * action + 0 the key, + 1 the button), then RESET TO DEFAULTS and
+// BACK side by side.
+constexpr uint8_t CONTROLS_RESET_CELL = 2 * ACTION_COUNT;
+constexpr uint8_t CONTROLS_BACK_CELL = CONTROLS_RESET_CELL + 1;
+constexpr uint8_t CONTROLS_CELL_COUNT = CONTROLS_BACK_CELL + 1;
 
 struct MenuState {
     uint8_t lobby_focus;      // index into LOBBY_BUTTONS
@@ -69,6 +80,8 @@ struct MenuState {
     bool scores_today;            // the day's board rather than the player's own runs
     uint8_t scores_focus;         // a row of the table, or the table's count for BACK
     bool settings_from_pause;     // back leads to the pause menu, else to the lobby
+    bool controls_open;           // the controls page, over the settings screen
+    uint8_t controls_focus;       // a cell of the controls page
     bool lobby_seen, pause_seen,  // the screen showed at the last look: its ring starts
         game_over_seen;           // on its first button each time it opens
 };
@@ -90,16 +103,17 @@ uint8_t game_over_button_count();
 void menu_draw_lobby_ring();
 void menu_draw_game_over_ring();
 
-// Moves *focus over `count` buttons for a ring key (Up, W; Down, S; with
-// `sideways` also Left, A; Right, D); wraps at the ends. True when the key
-// was one.
-bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways);
+// Moves *focus over `count` buttons for a ring key, a menu key
+// (bindings_menu_key): Up, Down, with `sideways` also Left, Right; wraps at
+// the ends. True when the key was one.
+bool menu_focus_key(KeyCode key, uint8_t* focus, uint8_t count, bool sideways);
 
 // The skins popup's ring over its grid: the row of models, the rows of
-// colour swatches, then DONE. Up and Down (W, S) go from row to row, keeping
-// the column, and wrap from the models to DONE and back; Left and Right
-// (A, D) go along a row, wrapping. True when the key was one of those.
-bool skins_focus_key(KeyCode code);
+// colour swatches, then DONE. Up and Down (a menu key, bindings_menu_key)
+// go from row to row, keeping the column, and wrap from the models to DONE
+// and back; Left and Right go along a row, wrapping. True when the key was
+// one of those.
+bool skins_focus_key(KeyCode key);
 
 // Draws the ring around the named placeholder of `layout`: white on the dark
 // panels, dark blue straight over the field.
@@ -115,10 +129,22 @@ void settings_screen_key(KeyCode code, int mods = 0);
 void settings_screen_press(Vec2 pos);
 void settings_screen_draw();
 
+// ---- the controls page (controls_view.cpp) --------------------------------
+// Opened from the settings screen, which is under it and comes back with
+// BACK or Escape. Enter or a press on a cell waits for the new key or
+// button (bindings_listening); Escape, B or Back, or a press anywhere,
+// stops waiting. A key or button another action has, or one the menus
+// keep, is refused with a line saying so.
+void controls_screen_open();
+void controls_screen_close();
+void controls_screen_key(KeyCode code);  // a key's or a button's code, as it came
+void controls_screen_press(Vec2 pos);
+void controls_screen_draw();
+
 // ---- the scores screen (scores_view.cpp) ---------------------------------
 void scores_screen_open();
 void scores_screen_close();
-void scores_screen_key(KeyCode code);
+void scores_screen_key(KeyCode code);  // a menu key (bindings_menu_key)
 void scores_screen_press(Vec2 pos);
 void scores_screen_draw();
 // The game-over screen's line about sending the run to the board.

@@ -315,9 +315,9 @@ void replays_watch_key(KeyCode code) {
         return;
     }
     if (code == KEY_SPACE || code == KEY_ENTER) w.paused = !w.paused;
-    if (code == KEY_RIGHT || code == KEY_D || code == KEY_UP || code == KEY_W)
+    if (code == KEY_RIGHT || code == KEY_UP)
         w.speed = uint8_t(std::min<int>(w.speed + 1, int(std::size(WATCH_SPEEDS)) - 1));
-    if (code == KEY_LEFT || code == KEY_A || code == KEY_DOWN || code == KEY_S)
+    if (code == KEY_LEFT || code == KEY_DOWN)
         w.speed = uint8_t(std::max<int>(w.speed - 1, 0));
     show_watch_texts();
 }

@@ -75,7 +75,7 @@ struct ReplayWatchStatus {
 };
 ReplayWatchStatus replays_watch_status();
 void replays_watch_update(float dt);  // instead of the run's update
-void replays_watch_key(KeyCode code);
+void replays_watch_key(KeyCode code);  // a menu key (bindings_menu_key)
 void replays_watch_press(Vec2 pos);
 void replays_watch_pause();  // the host hides the game
 void replays_watch_draw();

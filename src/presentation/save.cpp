@@ -275,6 +275,14 @@ int32_t save_load_settings(SavedSettings* s) {
     if (size > MUSIC && b[MUSIC] <= SOUND_VOLUME_MAX) s->music_volume = b[MUSIC], taken++;
     flag(MUSIC + 1, &s->reduced_motion);
     if (size > MUSIC + 2 && b[MUSIC + 2] < UI_SCALE_COUNT) s->ui_scale = b[MUSIC + 2], taken++;
+    if (uint32_t(size) >= SETTINGS_FILE_SIZE) {
+        Bindings controls;
+        for (uint32_t i = 0; i < ACTION_COUNT; i++) {
+            controls.keys[i] = b[SETTINGS_CONTROLS_AT + 2 * i];
+            controls.buttons[i] = b[SETTINGS_CONTROLS_AT + 2 * i + 1];
+        }
+        if (bindings_valid(controls)) s->controls = controls, taken++;
+    }
     return taken;
 }
 
@@ -322,6 +330,10 @@ bool save_write_settings(const SavedSettings& s) {
     bytes[MUSIC] = uint8_t(std::clamp(s.music_volume, int32_t(0), SOUND_VOLUME_MAX));
     bytes[MUSIC + 1] = uint8_t(s.reduced_motion);
     bytes[MUSIC + 2] = uint8_t(s.ui_scale < UI_SCALE_COUNT ? s.ui_scale : 0);
+    for (uint32_t i = 0; i < ACTION_COUNT; i++) {
+        bytes[SETTINGS_CONTROLS_AT + 2 * i] = s.controls.keys[i];
+        bytes[SETTINGS_CONTROLS_AT + 2 * i + 1] = s.controls.buttons[i];
+    }
     return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
 }
 

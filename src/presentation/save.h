@@ -19,6 +19,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/bindings.h"
+
 // Writes "migration_id" = 1 unless it already holds 1.
 void save_migrate();
 
@@ -41,8 +43,11 @@ void save_drop_locked_model();
 // 1 daily runs, 2 every run); then the player's name on the board: its
 // length (0 to 16) and 16 bytes of printable ASCII, NUL-padded; the music
 // volume, 0 to 100; 0 or 1 reduced motion; the interface scale (0 for 100 %,
-// 1 for 125 %, 2 for 150 %). Earlier versions wrote the first byte alone,
-// the first five, or the first 23.
+// 1 for 125 %, 2 for 150 %); from byte 26 the controls: for each Action in
+// order, its key (a KeyCode) and its pad button (GAMEPAD_BUTTON_*),
+// BINDING_NONE for none. Earlier versions wrote the first byte alone, the
+// first five, the first 23 or the first 26 (their controls are the
+// defaults).
 constexpr uint32_t PLAYER_NAME_MAX = 16;
 enum class OnlineScores : uint8_t { off = 0, daily = 1, all = 2 };
 struct SavedSettings {
@@ -56,8 +61,10 @@ struct SavedSettings {
     int32_t music_volume = 60;                   // 0..SOUND_VOLUME_MAX
     bool reduced_motion = false;
     uint8_t ui_scale = 0;  // an index into UI_SCALES
+    Bindings controls = bindings_default();
 };
-constexpr uint32_t SETTINGS_FILE_SIZE = 7 + PLAYER_NAME_MAX + 3;
+constexpr uint32_t SETTINGS_CONTROLS_AT = 26;  // the controls' first byte
+constexpr uint32_t SETTINGS_FILE_SIZE = SETTINGS_CONTROLS_AT + 2 * ACTION_COUNT;
 // The interface scales, in percent.
 constexpr int32_t UI_SCALES[] = {100, 125, 150};
 constexpr uint8_t UI_SCALE_COUNT = 3;
@@ -68,8 +75,11 @@ bool player_name_valid(const char* name);
 
 // Reads "settings" over *s: each field the file holds a valid value for is
 // taken; a field it lacks (a shorter file, as earlier versions wrote) or
-// holds anything else in keeps the value *s had (config.txt's). Returns the
-// fields taken, 0 when there is no file.
+// holds anything else in keeps the value *s had (config.txt's). The
+// controls count as one field, taken whole or not at all: a table with a
+// key or button out of range, bound twice or one the menus keep
+// (bindings_valid) leaves *s's. Returns the fields taken, 0 when there is
+// no file.
 int32_t save_load_settings(SavedSettings* s);
 
 bool save_write_skin();

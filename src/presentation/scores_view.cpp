@@ -174,7 +174,7 @@ void scores_screen_close() {
 void scores_screen_key(KeyCode code) {
     const uint32_t rows = row_count();
     uint8_t& focus = menus.scores_focus;
-    if (code == KEY_LEFT || code == KEY_A || code == KEY_RIGHT || code == KEY_D) {
+    if (code == KEY_LEFT || code == KEY_RIGHT) {
         switch_tab();
         return;
     }

@@ -1,6 +1,7 @@
 // screens.cpp: screen flow, buttons and the lobby labels.
 #include "presentation/screens.h"
 
+#include "engine/bindings.h"
 #include "engine/files.h"
 #include "game/flow.h"
 #include "game/progression.h"
@@ -248,22 +249,33 @@ void close_skins() {
 
 void screens_key_down(KeyCode code, int mods) {
     GameState& g = game;
-    // M works on every screen and is nothing else's key.
-    if (code == KEY_M) {
+    // The controls page waiting for a key or button takes every press.
+    if (bindings_listening) {
+        controls_screen_key(code);
+        return;
+    }
+    // Mute works on every screen and is nothing else's key.
+    const Action action = bindings_action(code);
+    if (action == Action::mute) {
         settings_toggle_mute();
         return;
     }
+    const KeyCode key = bindings_menu_key(code);
     if (replays_watching()) {
-        replays_watch_key(code);
+        replays_watch_key(key);
         return;
     }
     menus_sync();
+    if (menus.controls_open) {
+        controls_screen_key(code);
+        return;
+    }
     if (menus.settings_open) {
         settings_screen_key(code, mods);
         return;
     }
     if (menus.scores_open) {
-        scores_screen_key(code);
+        scores_screen_key(key);
         return;
     }
     if (g.in_lobby) {
@@ -272,47 +284,47 @@ void screens_key_down(KeyCode code, int mods) {
             // Enter takes what it rings, Escape leaves as DONE does. While
             // the popup slides out Enter is the lobby's again: it plays.
             if (g.skins_closing) {
-                if (code == KEY_ENTER) start_run();
+                if (key == KEY_ENTER) start_run();
                 return;
             }
-            if (!g.skins_ready || skins_focus_key(code)) return;
-            if (code == KEY_ENTER) take_skins_focus();
-            if (code == KEY_ESCAPE) leave_skins();
+            if (!g.skins_ready || skins_focus_key(key)) return;
+            if (key == KEY_ENTER) take_skins_focus();
+            if (key == KEY_ESCAPE) leave_skins();
             return;
         }
-        if (menu_focus_key(code, &menus.lobby_focus, lobby_button_count(), true)) return;
-        if (code == KEY_ENTER) lobby_button(LobbyButton(menus.lobby_focus % lobby_button_count()));
+        if (menu_focus_key(key, &menus.lobby_focus, lobby_button_count(), true)) return;
+        if (key == KEY_ENTER) lobby_button(LobbyButton(menus.lobby_focus % lobby_button_count()));
         return;
     }
     if (g.paused) {
-        if (menu_focus_key(code, &menus.pause_focus, PAUSE_BUTTON_COUNT, false)) return;
-        if (code == KEY_ESCAPE) resume();
-        if (code == KEY_ENTER) pause_button(menus.pause_focus % PAUSE_BUTTON_COUNT);
+        if (menu_focus_key(key, &menus.pause_focus, PAUSE_BUTTON_COUNT, false)) return;
+        // The pause key resumes as Escape does.
+        if (key == KEY_ESCAPE || action == Action::pause) resume();
+        if (key == KEY_ENTER) pause_button(menus.pause_focus % PAUSE_BUTTON_COUNT);
         return;
     }
     if (g.game_over) {
         // Left and Right move the ring between CONTINUE and WATCH once the
         // screen is in; Enter takes the one ringed.
-        if (g.game_over_ready &&
-            (code == KEY_LEFT || code == KEY_A || code == KEY_RIGHT || code == KEY_D)) {
+        if (g.game_over_ready && (key == KEY_LEFT || key == KEY_RIGHT)) {
             if (game_over_button_count() == 2) menus.game_over_focus ^= 1;
             return;
         }
         const bool watch_ringed = menus.game_over_focus % game_over_button_count() == 1;
-        if (code == KEY_ENTER && g.game_over_ready && watch_ringed) {
+        if (key == KEY_ENTER && g.game_over_ready && watch_ringed) {
             sounds_ui(SOUND_BUTTON_PRESS);
             replays_watch_last();
-        } else if (code == KEY_ESCAPE || code == KEY_ENTER) {
+        } else if (key == KEY_ESCAPE || key == KEY_ENTER) {
             leave_game_over();
         }
         return;
     }
     if (g.level_up_open) {
-        if (code == KEY_1) {
+        if (action == Action::choice_1) {
             pick_offer(1);
             return;
         }
-        if (code == KEY_2) {
+        if (action == Action::choice_2) {
             pick_offer(2);
             return;
         }
@@ -327,7 +339,9 @@ void screens_mouse_down(Vec2 pos, bool is_left) {
         return;
     }
     menus_sync();
-    if (menus.settings_open) {
+    if (menus.controls_open) {
+        controls_screen_press(pos);
+    } else if (menus.settings_open) {
         settings_screen_press(pos);
     } else if (menus.scores_open) {
         scores_screen_press(pos);

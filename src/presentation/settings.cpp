@@ -36,6 +36,12 @@ void settings_load() {
     engine.fullscreen_saved = settings.fullscreen;
     engine.fps_enabled_in_release = settings.show_fps;
     msaa_at_start = settings.msaa_samples;
+    bindings = settings.controls;
+}
+
+void settings_set_controls(const Bindings& controls) {
+    settings.controls = bindings = controls;
+    save();
 }
 
 void settings_change_volume(int32_t steps) {

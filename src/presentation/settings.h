@@ -1,5 +1,5 @@
 // settings.h: the player's settings: sound volume and mute, fullscreen,
-// anti-aliasing and the frame-rate display. config.txt gives the defaults,
+// anti-aliasing, the frame-rate display, online scores and the controls. config.txt gives the defaults,
 // the saved "settings" file the player's own choices; every change is
 // applied at once where it can be and saved.
 #pragma once
@@ -39,6 +39,10 @@ void settings_cycle_msaa(int32_t direction);
 bool settings_msaa_waits_for_restart();
 
 void settings_toggle_fps();
+
+// The actions' keys and buttons: `controls` in force (engine/bindings.h)
+// and saved.
+void settings_set_controls(const Bindings& controls);
 
 // The music's volume, in SETTINGS_VOLUME_STEPs like the sound's.
 void settings_change_music_volume(int32_t steps);

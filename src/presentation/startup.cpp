@@ -161,6 +161,7 @@ void load_assets() {
     assets.game_over_watch_layout = layout_load("game_over_watch.lua");
     assets.replay_layout = layout_load("replay.lua");
     assets.scores_layout = layout_load("scores.lua");
+    assets.controls_layout = layout_load("controls.lua");
 
     // The HUD: score and level labels, its panels, the upgrade and enemy
     // icons, the level-up card's pieces, the pause button.
@@ -267,7 +268,8 @@ void game_shutdown() {
          {assets.game_over_layout, assets.level_up_layout, assets.pause_layout, assets.lobby_layout,
           assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout,
           assets.settings_pages[0], assets.settings_pages[1], assets.lobby_watch_layout,
-          assets.game_over_watch_layout, assets.replay_layout, assets.scores_layout})
+          assets.game_over_watch_layout, assets.replay_layout, assets.scores_layout,
+           assets.controls_layout})
         layout_free(l);      // 8
     free(g.water_vertices);  // 9
     g.water_vertices = nullptr;

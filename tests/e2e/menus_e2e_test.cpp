@@ -3,8 +3,10 @@
 // version's one-byte file too), and Q asking first during a run.
 #include "e2e_util.h"
 
+#include <cstring>
 #include <string>
 
+#include "engine/bindings.h"
 #include "engine/gamepad.h"
 #include "engine/pool.h"
 #include "platform/input.h"
@@ -41,6 +43,8 @@ void start_run_with_score(uint64_t score) {
     harness_frames(3, E2E_DT);
     game.score = score;
 }
+
+const Bindings DEFAULT_BINDINGS = bindings_default();
 
 const char* label_text(const Layout* layout, const char* name) {
     const Label* l = layout_find_label(layout, name);
@@ -276,8 +280,13 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_FALSE(menus.settings_open);
     EXPECT_TRUE(game.in_lobby);
-    EXPECT_EQ(saved_file("settings"), std::string("\x01\x5a\x00\x08\x01\x00", 6) +
-                                          std::string(17, '\0') + std::string("\x3c\x00\x00", 3));
+    // Music 60; the controls the defaults (W, S, A, D, Esc and B, M, P, 1 and X, 2 and Y, Q).
+    EXPECT_EQ(saved_file("settings"),
+              std::string("\x01\x5a\x00\x08\x01\x00", 6) + std::string(17, '\0') +
+                  std::string("\x3c\x00\x00", 3) +
+                  std::string("\x29\xff\x25\xff\x13\xff\x16\xff\x31\x01\x1f\xff\x22\xff\x08\x02"
+                              "\x09\x03\x23\xff",
+                              20));
 
     // The next start reads them back over config.txt's values.
     harness_stop();
@@ -493,6 +502,132 @@ TEST_F(MenusE2e, QInTheLobbyQuitsAtOnce) {
     frames(5);
     harness_press_key(GLFW_KEY_Q);
     EXPECT_TRUE(engine.quit_requested);
+}
+
+// The controls page: steer up moved from W to I with the keys (a key
+// another action has, and the quit key, refused on the way), then a run
+// steered with I while W no longer moves the tank; the prompts name the
+// keys in force, and the next start reads them back.
+TEST_F(MenusE2e, SteerUpMovedToAnotherKeySteersTheRunAndThePromptsSayIt) {
+    frames(5);
+    click_placeholder(assets.lobby_layout, "settings_button");
+    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "controls_row");
+    ASSERT_TRUE(menus.controls_open);
+    frames(2);
+    shot("menus_controls");
+    const Layout* page = assets.controls_layout;
+    EXPECT_STREQ(label_text(page, "#n1"), "Steer up");
+    EXPECT_STREQ(label_text(page, "#k1"), "W");
+    EXPECT_STREQ(label_text(page, "#b5"), "B");
+    EXPECT_STREQ(label_text(page, "#b10"), "None");
+
+    // The ring starts on steer up's key.
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_STREQ(label_text(page, "#note"), "Press a key for Steer up");
+    harness_press_key(GLFW_KEY_S);
+    EXPECT_STREQ(label_text(page, "#note"), "S is already the key for Steer down");
+    EXPECT_STREQ(label_text(page, "#k1"), "W");
+    // Listening, Q is a key like any other: refused, and no quitting.
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_press_key(GLFW_KEY_Q);
+    EXPECT_FALSE(engine.quit_requested);
+    EXPECT_STREQ(label_text(page, "#note"), "Q is already the key for Quit");
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_STREQ(label_text(page, "#note"), "Enter is kept for the menus");
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_press_key(GLFW_KEY_I);
+    EXPECT_STREQ(label_text(page, "#k1"), "I");
+    EXPECT_EQ(saved_file("settings")[26], char(27));  // I's code
+    // Down the key column to choice 1 (the arrows move the ring whatever
+    // steers), J for it.
+    for (int i = 0; i < 7; i++) harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_EQ(menus.controls_focus, 2 * uint8_t(Action::choice_1));
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_press_key(GLFW_KEY_J);
+    EXPECT_STREQ(label_text(page, "#k8"), "J");
+
+    // Escape twice: the settings, then the lobby.
+    harness_press_key(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(menus.controls_open);
+    EXPECT_TRUE(menus.settings_open);
+    harness_press_key(GLFW_KEY_ESCAPE);
+    ASSERT_FALSE(menus.settings_open);
+
+    start_run_with_score(0);
+    frames(2);
+    EXPECT_STREQ(first_run_hint_steer_text(), "Steer with I A S D or the arrow keys");
+    EXPECT_STREQ(label_text(assets.level_up_layout, "press 1"), "press J");
+    EXPECT_STREQ(label_text(assets.level_up_layout, "press 2"), "press 2");
+    const Vec3 start = game.player_pos;
+    harness_key(GLFW_KEY_W, GLFW_PRESS);
+    frames(15);
+    harness_key(GLFW_KEY_W, GLFW_RELEASE);
+    frames(2);
+    EXPECT_FLOAT_EQ(game.player_pos.x, start.x);
+    EXPECT_FLOAT_EQ(game.player_pos.z, start.z);
+    harness_key(GLFW_KEY_I, GLFW_PRESS);
+    frames(15);
+    harness_key(GLFW_KEY_I, GLFW_RELEASE);
+    EXPECT_LT(game.player_pos.z, start.z - 0.5f);  // up the screen
+
+    // The next start reads them back; RESET TO DEFAULTS puts W back.
+    harness_stop();
+    ASSERT_TRUE(harness_start(&game_hooks));
+    EXPECT_EQ(bindings.keys[uint8_t(Action::steer_up)], 27);
+    EXPECT_EQ(bindings.keys[uint8_t(Action::choice_1)], 28);
+    click_placeholder(assets.lobby_layout, "settings_button");
+    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "controls_row");
+    ASSERT_TRUE(menus.controls_open);
+    click_placeholder(assets.controls_layout, "reset_button");
+    EXPECT_EQ(memcmp(&bindings, &DEFAULT_BINDINGS, sizeof bindings), 0);
+    EXPECT_STREQ(label_text(assets.controls_layout, "#k1"), "W");
+    click_placeholder(assets.controls_layout, "back_button");
+    EXPECT_FALSE(menus.controls_open);
+}
+
+// A pad's button for an action, from the pad: B stops waiting, the d-pad
+// is refused, LB is taken; the pause prompt and the pad's pause follow.
+TEST_F(MenusE2e, APadButtonIsBoundFromThePad) {
+    frames(5);
+    click_placeholder(assets.lobby_layout, "settings_button");
+    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "controls_row");
+    ASSERT_TRUE(menus.controls_open);
+    input_set_gamepad_reader(read_pad);
+    pad_now = {};
+    // Down to pause's row, right to its button.
+    for (int i = 0; i < 4; i++) pad_press(GAMEPAD_BUTTON_DPAD_DOWN);
+    pad_press(GAMEPAD_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(menus.controls_focus, 2 * uint8_t(Action::pause) + 1);
+    pad_press(GAMEPAD_BUTTON_A);
+    EXPECT_STREQ(label_text(assets.controls_layout, "#note"), "Press a button for Pause");
+    pad_press(GAMEPAD_BUTTON_B);  // stops waiting
+    EXPECT_STREQ(label_text(assets.controls_layout, "#b5"), "B");
+    EXPECT_TRUE(menus.controls_open);
+    pad_press(GAMEPAD_BUTTON_A);
+    pad_press(GAMEPAD_BUTTON_DPAD_UP);
+    EXPECT_STREQ(label_text(assets.controls_layout, "#note"),
+                 "D-pad up is kept for the menus and steering");
+    pad_press(GAMEPAD_BUTTON_A);
+    pad_press(GAMEPAD_BUTTON_LEFT_BUMPER);
+    EXPECT_STREQ(label_text(assets.controls_layout, "#b5"), "LB");
+    pad_press(GAMEPAD_BUTTON_B);
+    pad_press(GAMEPAD_BUTTON_B);
+    ASSERT_FALSE(menus.settings_open);
+    // In a run LB pauses and the pause menu says so.
+    pad_press(GAMEPAD_BUTTON_A);
+    ASSERT_FALSE(game.in_lobby);
+    frames(3);
+    pad_press(GAMEPAD_BUTTON_LEFT_BUMPER);
+    ASSERT_TRUE(game.paused);
+    frames(1);
+    EXPECT_STREQ(label_text(assets.pause_layout, "Esc to resume"), "LB to resume");
+    pad_press(GAMEPAD_BUTTON_LEFT_BUMPER);
+    EXPECT_FALSE(game.paused);
+    input_set_gamepad_reader(nullptr);
 }
 
 }  // namespace

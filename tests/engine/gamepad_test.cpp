@@ -1,4 +1,4 @@
-// Gamepads: the mapping from a pad's state to keys and steering, the poll
+// Gamepads: the mapping from a pad's state to button codes and steering, the poll
 // that delivers it (with a scripted pad instead of the window library's), and
 // the stick's place in the player's steering.
 #include <gtest/gtest.h>
@@ -42,6 +42,8 @@ std::string describe(const GamepadInput& in) {
     }
     return out;
 }
+
+constexpr KeyCode pad(uint8_t button) { return gamepad_code(button); }
 
 std::string press(KeyCode code) { return "+" + std::to_string(code) + " "; }
 std::string release(KeyCode code) { return "-" + std::to_string(code) + " "; }
@@ -104,33 +106,34 @@ TEST(GamepadMap, StickSteersWithTheJoysticksDeadZoneAndStrength) {
     }
 }
 
-TEST(GamepadMap, EachButtonStandsForItsKey) {
+TEST(GamepadMap, EachButtonPressesItsOwnCode) {
     struct Case {
         int button;
-        KeyCode key;  // KEY_NONE: the button does nothing
+        KeyCode code;
     } cases[] = {
-        {GAMEPAD_BUTTON_A, KEY_ENTER},
-        {GAMEPAD_BUTTON_START, KEY_ENTER},
-        {GAMEPAD_BUTTON_B, KEY_ESCAPE},
-        {GAMEPAD_BUTTON_BACK, KEY_ESCAPE},
-        {GAMEPAD_BUTTON_X, KEY_1},
-        {GAMEPAD_BUTTON_Y, KEY_2},
-        {GAMEPAD_BUTTON_DPAD_UP, KEY_UP},
-        {GAMEPAD_BUTTON_DPAD_RIGHT, KEY_RIGHT},
-        {GAMEPAD_BUTTON_DPAD_DOWN, KEY_DOWN},
-        {GAMEPAD_BUTTON_DPAD_LEFT, KEY_LEFT},
-        {GAMEPAD_BUTTON_LEFT_BUMPER, KEY_NONE},
-        {GAMEPAD_BUTTON_RIGHT_BUMPER, KEY_NONE},
-        {GAMEPAD_BUTTON_GUIDE, KEY_NONE},
-        {GAMEPAD_BUTTON_LEFT_THUMB, KEY_NONE},
-        {GAMEPAD_BUTTON_RIGHT_THUMB, KEY_NONE},
+        {GAMEPAD_BUTTON_A, pad(GAMEPAD_BUTTON_A)},
+        // Start is A to the game, Back is B.
+        {GAMEPAD_BUTTON_START, pad(GAMEPAD_BUTTON_A)},
+        {GAMEPAD_BUTTON_B, pad(GAMEPAD_BUTTON_B)},
+        {GAMEPAD_BUTTON_BACK, pad(GAMEPAD_BUTTON_B)},
+        {GAMEPAD_BUTTON_X, pad(GAMEPAD_BUTTON_X)},
+        {GAMEPAD_BUTTON_Y, pad(GAMEPAD_BUTTON_Y)},
+        {GAMEPAD_BUTTON_DPAD_UP, pad(GAMEPAD_BUTTON_DPAD_UP)},
+        {GAMEPAD_BUTTON_DPAD_RIGHT, pad(GAMEPAD_BUTTON_DPAD_RIGHT)},
+        {GAMEPAD_BUTTON_DPAD_DOWN, pad(GAMEPAD_BUTTON_DPAD_DOWN)},
+        {GAMEPAD_BUTTON_DPAD_LEFT, pad(GAMEPAD_BUTTON_DPAD_LEFT)},
+        {GAMEPAD_BUTTON_LEFT_BUMPER, pad(GAMEPAD_BUTTON_LEFT_BUMPER)},
+        {GAMEPAD_BUTTON_RIGHT_BUMPER, pad(GAMEPAD_BUTTON_RIGHT_BUMPER)},
+        {GAMEPAD_BUTTON_GUIDE, pad(GAMEPAD_BUTTON_GUIDE)},
+        {GAMEPAD_BUTTON_LEFT_THUMB, pad(GAMEPAD_BUTTON_LEFT_THUMB)},
+        {GAMEPAD_BUTTON_RIGHT_THUMB, pad(GAMEPAD_BUTTON_RIGHT_THUMB)},
     };
     const GamepadState rest = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         const GamepadState held = holding({c.button});
-        const std::string down = c.key ? press(c.key) : "";
-        const std::string up = c.key ? release(c.key) : "";
+        const std::string down = press(c.code);
+        const std::string up = release(c.code);
         // Pressed, held across frames, let go, pressed again.
         EXPECT_EQ(describe(gamepad_map(held, rest)), down);
         EXPECT_EQ(describe(gamepad_map(held, held)), "");
@@ -148,19 +151,23 @@ TEST(GamepadMap, KeysWithTwoButtonsAndSeveralAtOnce) {
         B held;
         std::string changes;
     } steps[] = {
-        {"A down", B{GAMEPAD_BUTTON_A}, press(KEY_ENTER)},
-        {"Start joins A: Enter is already down", B{GAMEPAD_BUTTON_A, GAMEPAD_BUTTON_START}, ""},
+        {"A down", B{GAMEPAD_BUTTON_A}, press(pad(GAMEPAD_BUTTON_A))},
+        {"Start joins A: A is already down", B{GAMEPAD_BUTTON_A, GAMEPAD_BUTTON_START}, ""},
         {"A up, Start still held", B{GAMEPAD_BUTTON_START}, ""},
-        {"Start up", B{}, release(KEY_ENTER)},
+        {"Start up", B{}, release(pad(GAMEPAD_BUTTON_A))},
         {"B, X and the d-pad's left together",
          B{GAMEPAD_BUTTON_DPAD_LEFT, GAMEPAD_BUTTON_X, GAMEPAD_BUTTON_B},
-         press(KEY_ESCAPE) + press(KEY_1) + press(KEY_LEFT)},
+         press(pad(GAMEPAD_BUTTON_B)) + press(pad(GAMEPAD_BUTTON_X)) +
+             press(pad(GAMEPAD_BUTTON_DPAD_LEFT))},
         {"X becomes Y, left becomes up",
          B{GAMEPAD_BUTTON_B, GAMEPAD_BUTTON_Y, GAMEPAD_BUTTON_DPAD_UP},
-         release(KEY_1) + press(KEY_2) + press(KEY_UP) + release(KEY_LEFT)},
+         release(pad(GAMEPAD_BUTTON_X)) + press(pad(GAMEPAD_BUTTON_Y)) +
+             press(pad(GAMEPAD_BUTTON_DPAD_UP)) + release(pad(GAMEPAD_BUTTON_DPAD_LEFT))},
         {"Back replaces B in one frame",
          B{GAMEPAD_BUTTON_BACK, GAMEPAD_BUTTON_Y, GAMEPAD_BUTTON_DPAD_UP}, ""},
-        {"all up", B{}, release(KEY_ESCAPE) + release(KEY_2) + release(KEY_UP)},
+        {"all up", B{},
+         release(pad(GAMEPAD_BUTTON_B)) + release(pad(GAMEPAD_BUTTON_Y)) +
+             release(pad(GAMEPAD_BUTTON_DPAD_UP))},
     };
     GamepadState before = {};
     for (const Step& s : steps) {
@@ -260,8 +267,9 @@ TEST_F(GamepadPoll, PluggedInPressedAndPulledOutDuringPlay) {
     Frame f = poll();
     EXPECT_EQ(f.said, "input: gamepad connected: Test Pad\n");
     // Keys go in at the key path with no modifiers; the d-pad centres the stick.
-    EXPECT_EQ(f.delivered, (Calls{"down " + std::to_string(KEY_ENTER) + " mods 0",
-                                  "down " + std::to_string(KEY_UP) + " mods 0", centred}));
+    EXPECT_EQ(f.delivered,
+              (Calls{"down " + std::to_string(pad(GAMEPAD_BUTTON_A)) + " mods 0",
+                     "down " + std::to_string(pad(GAMEPAD_BUTTON_DPAD_UP)) + " mods 0", centred}));
 
     // Held: no more presses, no more messages; the stick is handed on each frame.
     for (int i = 0; i < 3; i++) {
@@ -273,14 +281,16 @@ TEST_F(GamepadPoll, PluggedInPressedAndPulledOutDuringPlay) {
     // The d-pad let go: the stick steers.
     pads.state[2].buttons[GAMEPAD_BUTTON_DPAD_UP] = 0;
     f = poll();
-    EXPECT_EQ(f.delivered, (Calls{"up " + std::to_string(KEY_UP), "stick 0.500000 0.000000"}));
+    EXPECT_EQ(f.delivered, (Calls{"up " + std::to_string(pad(GAMEPAD_BUTTON_DPAD_UP)),
+                                  "stick 0.500000 0.000000"}));
 
     // Pulled out with A still held: one line, A's key let go, the stick
     // centred once, then the game is asked to pause.
     pads.present[2] = false;
     f = poll();
     EXPECT_EQ(f.said, "input: gamepad disconnected: Test Pad\n");
-    EXPECT_EQ(f.delivered, (Calls{"up " + std::to_string(KEY_ENTER), centred, "pause"}));
+    EXPECT_EQ(f.delivered,
+              (Calls{"up " + std::to_string(pad(GAMEPAD_BUTTON_A)), centred, "pause"}));
     for (int i = 0; i < 3; i++) {
         f = poll();
         EXPECT_EQ(f.said, "");
@@ -309,7 +319,7 @@ TEST_F(GamepadPoll, TheFirstPadIsUsedAndTheNextTakesOverWhenItGoes) {
     f = poll();
     EXPECT_EQ(f.said, "input: gamepad disconnected: First\ninput: gamepad connected: Second\n");
     // The pad in use went: the game is asked to pause even so.
-    EXPECT_EQ(f.delivered, (Calls{"down " + std::to_string(KEY_ESCAPE) + " mods 0",
+    EXPECT_EQ(f.delivered, (Calls{"down " + std::to_string(pad(GAMEPAD_BUTTON_B)) + " mods 0",
                                   "stick 0.000000 0.000000", "pause"}));
 
     // A pad the game lets go of itself (a new window, another reader) asks

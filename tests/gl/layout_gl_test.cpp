@@ -134,13 +134,13 @@ TEST_F(LayoutGl, ElementLimitRefusesExtrasOnce) {
     std::string err;
     Layout* l = load(
         "test_many.lua",
-        "for i = 1, 80 do add_label(0, i, 'PoetsenOne-Regular.ttf', 12, 'n', 0, 0, 0, 255) end\n"
+        "for i = 1, 140 do add_label(0, i, 'PoetsenOne-Regular.ttf', 12, 'n', 0, 0, 0, 255) end\n"
         "add_placeholder(0, 0, 'after')\n",
         &err);
     EXPECT_EQ(l->elements.count, LAYOUT_ELEMENT_CAPACITY);
     EXPECT_EQ(label_count(), LAYOUT_ELEMENT_CAPACITY);
-    EXPECT_NE(err.find("more than 64"), std::string::npos) << err;
-    EXPECT_EQ(err.find("more than 64"), err.rfind("more than 64"));  // reported once
+    EXPECT_NE(err.find("more than 128"), std::string::npos) << err;
+    EXPECT_EQ(err.find("more than 128"), err.rfind("more than 128"));  // reported once
     layout_free(l);
     EXPECT_EQ(label_count(), 0);
 }

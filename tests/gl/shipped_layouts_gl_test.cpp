@@ -55,9 +55,10 @@ protected:
 // 540 logical points across are drawn at 390 / 540 of a pixel each.
 TEST_F(ShippedLayouts, EveryControlIsAFingertipOnAPhone) {
     constexpr float PHONE_PX_PER_POINT = 390.0f / 540.0f, FINGERTIP_PX = 44.0f;
-    const char* files[] = {"game_over.lua",   "game_over_watch.lua", "level_up.lua", "lobby.lua",
-                           "lobby_watch.lua", "pause.lua",           "replay.lua",   "scores.lua",
-                           "settings.lua",    "skins_button.lua"};
+    const char* files[] = {"controls.lua",        "game_over.lua", "game_over_watch.lua",
+                           "level_up.lua",        "lobby.lua",     "lobby_watch.lua",
+                           "pause.lua",           "replay.lua",    "scores.lua",
+                           "settings.lua",        "skins_button.lua"};
     for (const char* file : files) {
         Layout* l = layout_load(file);
         ASSERT_NE(l, nullptr) << file;

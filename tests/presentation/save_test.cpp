@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/command_line.h"
@@ -21,6 +23,11 @@
 #include "said.h"
 
 namespace {
+
+// The default controls as the settings record holds them: W none, S none,
+// A none, D none, Esc B, M none, P none, 1 X, 2 Y, Q none.
+const std::string DEFAULT_CONTROLS(
+    "\x29\xff\x25\xff\x13\xff\x16\xff\x31\x01\x1f\xff\x22\xff\x08\x02\x09\x03\x23\xff", 20);
 
 class SaveTest : public SimTest {
 protected:
@@ -208,17 +215,88 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
         EXPECT_EQ(s.ui_scale, c.expected.ui_scale) << testing::PrintToString(bytes);
     }
     const std::string no_name = std::string(17, '\0') + "\x3c" + std::string(2, '\0');
+    const std::string tail = DEFAULT_CONTROLS;
     ASSERT_TRUE(save_write_settings({true, 30, true, 8, false}));
-    EXPECT_EQ(file_bytes("settings"), std::string("\x01\x1e\x01\x08\x00\x00", 6) + no_name);
+    EXPECT_EQ(file_bytes("settings"),
+              std::string("\x01\x1e\x01\x08\x00\x00", 6) + no_name + tail);
     ASSERT_TRUE(save_write_settings({false, 0, false, MSAA_AUTO, true}));
-    EXPECT_EQ(file_bytes("settings"), std::string("\x00\x00\x00\x00\x01\x00", 6) + no_name);
-    ASSERT_TRUE(
-        save_write_settings({false, 100, false, 0, false, OnlineScores::daily, "Tank0042"}));
+    EXPECT_EQ(file_bytes("settings"),
+              std::string("\x00\x00\x00\x00\x01\x00", 6) + no_name + tail);
+    ASSERT_TRUE(save_write_settings({false, 100, false, 0, false, OnlineScores::daily, "Tank0042"}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x00\x64\x00\x01\x00\x01\x08Tank0042", 15) +
-                                          std::string(8, '\0') + "\x3c" + std::string(2, '\0'));
+                                          std::string(8, '\0') + "\x3c" + std::string(2, '\0') +
+                                          tail);
     SavedSettings music = {false, 100, false, 0, false, OnlineScores::off, "", 100, true, 1};
     ASSERT_TRUE(save_write_settings(music));
-    EXPECT_EQ(file_bytes("settings").substr(23), "\x64\x01\x01");
+    EXPECT_EQ(file_bytes("settings").substr(23, 3), "\x64\x01\x01");
+}
+
+// The controls (bytes 26..45: each action's key, then its button) are taken
+// whole when the record has them all and they make a table the game can
+// play with; else the defaults stay, whatever else the record holds.
+TEST_F(SaveTest, SettingsControlsAreTakenWholeOrNotAtAll) {
+    const std::string head = std::string("\x00\x37\x00\x02\x00\x00\x00", 7) + std::string(19, '\0');
+    ASSERT_EQ(head.size(), SETTINGS_CONTROLS_AT);
+    // The defaults with some bytes changed: {offset in the controls, byte}.
+    auto with = [](std::initializer_list<std::pair<size_t, int>> changes) {
+        std::string c = DEFAULT_CONTROLS;
+        for (auto [at, byte] : changes) c[at] = char(byte);
+        return c;
+    };
+    constexpr int KEY_I = 27, KEY_TAB = 51;
+    struct Case {
+        const char* name;
+        std::string controls;  // after the first 26 bytes; none: an earlier 23-byte record
+        bool taken;
+    } cases[] = {
+        {"an earlier version's 23 bytes", std::string(), false},
+        {"cut short", DEFAULT_CONTROLS.substr(0, 19), false},
+        {"the defaults", DEFAULT_CONTROLS, true},
+        {"steer up on I, choice 1 on LB", with({{0, KEY_I}, {15, GAMEPAD_BUTTON_LEFT_BUMPER}}),
+         true},
+        {"nothing bound", std::string(20, '\xff'), true},
+        {"a longer record", with({{0, KEY_I}}) + "\x07\x07", true},
+        {"key 0", with({{0, 0}}), false},
+        {"a key past the table", with({{2, 88}}), false},
+        {"a button's code for a key", with({{4, gamepad_code(GAMEPAD_BUTTON_LEFT_BUMPER)}}), false},
+        {"a button past the pad's", with({{1, GAMEPAD_BUTTON_COUNT}}), false},
+        {"one key twice", with({{18, KEY_W}}), false},
+        {"one button twice", with({{17, GAMEPAD_BUTTON_X}}), false},
+        {"Enter", with({{10, KEY_ENTER}}), false},
+        {"Escape for mute", with({{8, KEY_TAB}, {10, KEY_ESCAPE}}), false},
+        {"an arrow", with({{0, KEY_UP}}), false},
+        {"the d-pad", with({{1, GAMEPAD_BUTTON_DPAD_UP}}), false},
+        {"A", with({{19, GAMEPAD_BUTTON_A}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove("settings");
+        write_bytes("settings", head.substr(0, c.controls.empty() ? 23 : head.size()) + c.controls);
+        SavedSettings s = {false, 55, false, 2, false};
+        const int32_t taken = save_load_settings(&s);
+        // The other fields: seven in 23 bytes, ten in 26.
+        EXPECT_EQ(taken, (c.controls.empty() ? 7 : 10) + (c.taken ? 1 : 0));
+        const Bindings expected = c.taken ? [&] {
+            Bindings b;
+            for (uint8_t i = 0; i < ACTION_COUNT; i++) {
+                b.keys[i] = uint8_t(c.controls[2 * i]);
+                b.buttons[i] = uint8_t(c.controls[2 * i + 1]);
+            }
+            return b;
+        }()
+                                          : bindings_default();
+        EXPECT_EQ(memcmp(&s.controls, &expected, sizeof expected), 0);
+        EXPECT_TRUE(bindings_valid(s.controls));
+    }
+    // What is written is read back.
+    SavedSettings s = {false, 55, false, 2, false};
+    ASSERT_EQ(bindings_bind(&s.controls, Action::quit, KEY_I).refusal, BindRefusal::none);
+    ASSERT_EQ(bindings_bind(&s.controls, Action::mute, gamepad_code(GAMEPAD_BUTTON_GUIDE)).refusal,
+              BindRefusal::none);
+    ASSERT_TRUE(save_write_settings(s));
+    SavedSettings back = {};
+    save_load_settings(&back);
+    EXPECT_EQ(memcmp(&back.controls, &s.controls, sizeof s.controls), 0);
 }
 
 TEST_F(SaveTest, ASavedModelTheBestScoreHasNotUnlockedFallsBackToTheFirst) {
