@@ -268,6 +268,8 @@ int32_t save_load_settings(SavedSettings* s) {
             taken++;
         }
     }
+    flag(24, &s->reduced_motion);
+    if (size > 25 && b[25] <= uint8_t(UiScale::largest)) s->ui_scale = UiScale(b[25]), taken++;
     return taken;
 }
 
@@ -311,6 +313,8 @@ bool save_write_settings(const SavedSettings& s) {
         bytes[6] = uint8_t(n);
         memcpy(bytes + 7, s.player_name, n);
     }
+    bytes[24] = uint8_t(s.reduced_motion);
+    bytes[25] = uint8_t(s.ui_scale);
     return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
 }
 

@@ -155,6 +155,18 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
          {false, 55, false, 2, false, OnlineScores::off, ""}, 5},
         {"\x00\x37\x00\x02\x00\x01\x02\x1b[", 9,  // control bytes
          {false, 55, false, 2, false, OnlineScores::daily, ""}, 6},
+        // Reduced motion (byte 24) and the interface scale (byte 25); a
+        // 23-byte file of the last version keeps their defaults.
+        {"\x00\x37\x00\x02\x00\x00\x00" "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0" "\x00\x01\x02", 26,
+         {false, 55, false, 2, false, OnlineScores::off, "", true, UiScale::largest}, 9},
+        {"\x00\x37\x00\x02\x00\x00\x00" "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0" "\x00\x00\x01", 26,
+         {false, 55, false, 2, false, OnlineScores::off, "", false, UiScale::large}, 9},
+        {"\x00\x37\x00\x02\x00\x00\x00" "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0" "\x00\x02\x03", 26,
+         {false, 55, false, 2, false, OnlineScores::off, ""}, 7},  // out of range
+        {"\x00\x37\x00\x02\x00\x00\x00" "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23,
+         {false, 55, false, 2, false, OnlineScores::off, ""}, 7},
+        {"\x00\x37\x00\x02\x00\x00\x00" "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0" "\x00\x01", 25,
+         {false, 55, false, 2, false, OnlineScores::off, "", true}, 8},
     };
     for (const Case& c : cases) {
         const std::string bytes = c.bytes ? std::string(c.bytes, c.size) : "<missing>";
@@ -169,15 +181,23 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
         EXPECT_EQ(s.show_fps, c.expected.show_fps) << testing::PrintToString(bytes);
         EXPECT_EQ(s.online, c.expected.online) << testing::PrintToString(bytes);
         EXPECT_STREQ(s.player_name, c.expected.player_name) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.reduced_motion, c.expected.reduced_motion) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.ui_scale, c.expected.ui_scale) << testing::PrintToString(bytes);
     }
-    const std::string no_name(17, '\0');
+    const std::string no_name(17 + 3, '\0');
     ASSERT_TRUE(save_write_settings({true, 30, true, 8, false}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x01\x1e\x01\x08\x00\x00", 6) + no_name);
     ASSERT_TRUE(save_write_settings({false, 0, false, MSAA_AUTO, true}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x00\x00\x00\x00\x01\x00", 6) + no_name);
     ASSERT_TRUE(save_write_settings({false, 100, false, 0, false, OnlineScores::daily, "Tank0042"}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x00\x64\x00\x01\x00\x01\x08Tank0042", 15) +
-                                          std::string(8, '\0'));
+                                          std::string(8 + 3, '\0'));
+    SavedSettings both = {false, 100, false, 0, false};
+    both.reduced_motion = true;
+    both.ui_scale = UiScale::large;
+    ASSERT_TRUE(save_write_settings(both));
+    EXPECT_EQ(file_bytes("settings"),
+              std::string("\x00\x64\x00\x01\x00\x00", 6) + std::string(18, '\0') + "\x01\x01");
 }
 
 TEST_F(SaveTest, ASavedModelTheBestScoreHasNotUnlockedFallsBackToTheFirst) {
