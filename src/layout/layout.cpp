@@ -109,15 +109,18 @@ float fit_along(float anchor, float lo, float hi, float extent) {
     return k;
 }
 
-// The largest scale at which every element of one layout lies on the
-// screen. Elements parked off the screen as scripted (a label kept only for
-// its font) are left out, as are the fades, which cover the screen anyway.
+// The largest scale at which the panels, sprites and buttons of one layout
+// lie on the screen. Labels are left out: their texts change as the game
+// writes them, and the screen should not grow and shrink with a word; the
+// script keeps them inside their panels. Elements parked off the screen as
+// scripted are left out too, as are the fades, which cover the screen anyway.
 float layout_fit(const Layout* layout) {
     float k = INFINITY;
     const Pool& p = layout->elements;
     for (int i = 0; p.items && i < p.capacity; i++) {
         if (!p.used[i]) continue;
         const LayoutElement& e = *reinterpret_cast<const LayoutElement*>(p.items + i * p.item_size);
+        if (e.type == ElementType::label) continue;
         const Vec2 half = half_size(e);
         if (half.x <= 0.0f && half.y <= 0.0f) continue;
         const Vec2 a = anchor_point(e);

@@ -14,10 +14,12 @@
 // element keeps its anchor point on the screen (an element anchored at an
 // edge stays at that edge) while its offset and size grow by the scale, as
 // if the layout were laid out in a smaller logical area of screen / scale
-// and that area stretched over the screen. A layout that would then reach
-// past the screen's edges is drawn at the largest scale that keeps all of
-// it inside (smaller than 1 on a window too small for it), so nothing is
-// ever clipped; layouts drawn together (layout_group) share one scale.
+// and that area stretched over the screen. A layout whose panels, sprites
+// or buttons would then reach past the screen's edges is drawn at the
+// largest scale that keeps them inside (smaller than 1 on a window too small
+// for it), so nothing is clipped; labels do not count (their texts change as
+// the game writes them), the scripts keep them on their panels. Layouts
+// drawn together (layout_group) share one scale.
 //
 // set_label_outline(r, g, b, a, width) gives every label added after it a
 // rim of that colour, `width` logical pixels wide (draw_label_outlined in
