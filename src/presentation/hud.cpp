@@ -13,6 +13,7 @@
 #include "presentation/camera.h"
 #include "presentation/menus.h"
 #include "presentation/replays.h"
+#include "presentation/settings.h"
 #include "render/draw2d.h"
 #include "render/batch.h"
 #include "render/label.h"
@@ -264,7 +265,8 @@ void draw_hud() {
         draw_game_over_screen();
     }
     if (g.level_up_open) draw_level_up_screen();
-    if (g.confetti_active) draw_confetti();
+    // Reduced motion: the confetti still falls in the world, unseen.
+    if (g.confetti_active && !settings.reduced_motion) draw_confetti();
     menus_sync();
     if (menus.settings_open) {
         settings_screen_draw();
@@ -280,7 +282,7 @@ void draw_hud() {
         menu_draw_lobby_ring();
     }
     if (g.skins_open && !menus.settings_open) draw_skins_popup();
-    if (g.camera_shake_timer > 0.0f) {
+    if (g.camera_shake_timer > 0.0f && !settings.reduced_motion) {
         float k = g.camera_shake_timer / tunables.camera_shake_duration;
         set_color(color_rgba(255, 255, 255, uint8_t(int(k * k * 255.0f))));
         draw_rect(screen_w, screen_h, {0, 0});

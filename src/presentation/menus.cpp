@@ -143,6 +143,10 @@ void show_values() {
                          : settings.online == OnlineScores::daily ? "Daily runs"
                          : settings.online == OnlineScores::all   ? "Every run"
                                                                   : "Off");
+    set_value("#motion", settings.reduced_motion ? "On" : "Off");
+    set_value("#scale", settings.ui_scale == UiScale::largest ? "150 %"
+                        : settings.ui_scale == UiScale::large ? "125 %"
+                                                              : "100 %");
     const bool typing =
         SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count)) == SettingsRow::name;
     char name[PLAYER_NAME_MAX + 2];
@@ -220,6 +224,12 @@ void change(SettingsRow row, int32_t step) {
     case SettingsRow::online:
         if (!online_board_set()) return;
         settings_cycle_online(step);
+        break;
+    case SettingsRow::reduced_motion:
+        settings_toggle_reduced_motion();
+        break;
+    case SettingsRow::ui_scale:
+        settings_cycle_ui_scale(step);
         break;
     case SettingsRow::name:
     case SettingsRow::back:

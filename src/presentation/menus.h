@@ -33,12 +33,15 @@ enum class SettingsRow : uint8_t {
     fps,
     online,
     name,
+    reduced_motion,
+    ui_scale,
     back,
     count
 };
 constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row",  "fullscreen_row",
                                          "msaa_row",   "fps_row",    "online_row",
-                                         "name_row",   "back_button"};
+                                         "name_row",   "motion_row", "scale_row",
+                                         "back_button"};
 constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
 

@@ -5,6 +5,8 @@
 
 #include "audio/audio.h"
 #include "engine/engine.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
 #include "presentation/online.h"
 
 SavedSettings settings;
@@ -34,6 +36,7 @@ void settings_load() {
     engine.fullscreen_saved = settings.fullscreen;
     engine.fps_enabled_in_release = settings.show_fps;
     msaa_at_start = settings.msaa_samples;
+    layout_set_ui_scale(settings_ui_scale_factor(settings.ui_scale));
 }
 
 void settings_change_volume(int32_t steps) {
@@ -80,6 +83,23 @@ bool settings_msaa_waits_for_restart() { return settings.msaa_samples != msaa_at
 
 void settings_toggle_fps() {
     settings.show_fps = engine.fps_enabled_in_release = !settings.show_fps;
+    save();
+}
+
+void settings_toggle_reduced_motion() {
+    settings.reduced_motion = !settings.reduced_motion;
+    save();
+}
+
+float settings_ui_scale_factor(UiScale scale) {
+    return scale == UiScale::largest ? 1.5f : scale == UiScale::large ? 1.25f : 1.0f;
+}
+
+void settings_cycle_ui_scale(int32_t direction) {
+    const int32_t n = int32_t(UiScale::largest) + 1;
+    settings.ui_scale = UiScale((int32_t(settings.ui_scale) + (direction < 0 ? n - 1 : 1)) % n);
+    layout_set_ui_scale(settings_ui_scale_factor(settings.ui_scale));
+    game_reload_layouts();
     save();
 }
 

@@ -126,14 +126,27 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     EXPECT_STREQ(label_text(assets.settings_layout, "#online"), "No board");
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_EQ(settings.online, OnlineScores::off);
-    // Enter on BACK returns to the lobby; Enter there still plays.
+    // Past the name, reduced motion turns on and the interface scale steps
+    // to 125 %, which lays the screens out again at once.
     harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_EQ(menus.settings_focus, uint8_t(SettingsRow::reduced_motion));
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_TRUE(settings.reduced_motion);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#motion"), "On");
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_EQ(settings.ui_scale, UiScale::large);
+    EXPECT_EQ(layout_ui_scale(), 1.25f);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#scale"), "125 %");
+    EXPECT_STREQ(label_text(assets.settings_layout, "#volume"), "90");  // kept through the new layout
+    // Enter on BACK returns to the lobby; Enter there still plays.
     harness_press_key(GLFW_KEY_DOWN);
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_FALSE(menus.settings_open);
     EXPECT_TRUE(game.in_lobby);
-    EXPECT_EQ(saved_file("settings"),
-              std::string("\x01\x5a\x00\x08\x01\x00", 6) + std::string(17, '\0'));
+    EXPECT_EQ(saved_file("settings"), std::string("\x01\x5a\x00\x08\x01\x00", 6) +
+                                          std::string(17 + 1, '\0') + "\x01\x01");
 
     // The next start reads them back over config.txt's values.
     harness_stop();
@@ -143,6 +156,8 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     EXPECT_TRUE(engine.fps_enabled_in_release);
     EXPECT_TRUE(settings.muted);
     EXPECT_FALSE(engine.fullscreen_saved);
+    EXPECT_TRUE(settings.reduced_motion);
+    EXPECT_EQ(layout_ui_scale(), 1.25f);
 
     // From the pause menu, fullscreen switches the window now; BACK returns
     // to the pause menu.
