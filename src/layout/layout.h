@@ -85,6 +85,7 @@ struct Layout {
     bool fixed_scale;         // drawn as scripted, whatever the interface scale
     Layout* group_next;       // the next layout of its group (a ring), or null alone
     char name[64];            // the script's name under "ui/"
+    int32_t page;             // the page it was loaded for (its script's `page`)
 };
 
 // The interface scale every layout is drawn at (1 = as scripted; 1.25 and
@@ -103,11 +104,12 @@ float layout_scale(const Layout* layout);
 // pixels): labels as wide as their text and as tall as their font's size.
 void layout_element_rect(const Layout* layout, const LayoutElement& e, Vec2* centre, Vec2* size);
 
-// Loads "ui/<name>". A missing script, or one that fails to compile, raises
+// Loads "ui/<name>", the script's global `page` set to `page`, so one script
+// can describe each page of a screen. A missing script, or one that fails to compile, raises
 // an error or goes past one of the limits above, is reported on stderr with
 // its name and Lua's message (or the limit); the elements made before the
 // error stay. Null only when all layouts are in use.
-Layout* layout_load(const char* name);
+Layout* layout_load(const char* name, int32_t page = 0);
 
 // Runs the layout's script again (after the interface scale changed, which
 // scripts read as the number UI_SCALE), in place: the same Layout, its

@@ -36,7 +36,7 @@ void settings_load() {
     engine.fullscreen_saved = settings.fullscreen;
     engine.fps_enabled_in_release = settings.show_fps;
     msaa_at_start = settings.msaa_samples;
-    layout_set_ui_scale(settings_ui_scale_factor(settings.ui_scale));
+    layout_set_ui_scale(settings_ui_scale_factor());
 }
 
 void settings_change_volume(int32_t steps) {
@@ -79,10 +79,11 @@ void settings_cycle_msaa(int32_t direction) {
     save();
 }
 
-bool settings_msaa_waits_for_restart() { return settings.msaa_samples != msaa_at_start; }
-
-void settings_toggle_fps() {
-    settings.show_fps = engine.fps_enabled_in_release = !settings.show_fps;
+void settings_change_music_volume(int32_t steps) {
+    const int32_t v = std::clamp(settings.music_volume + steps * SETTINGS_VOLUME_STEP, int32_t(0),
+                                 SOUND_VOLUME_MAX);
+    if (v == settings.music_volume) return;
+    settings.music_volume = v;
     save();
 }
 
@@ -91,15 +92,22 @@ void settings_toggle_reduced_motion() {
     save();
 }
 
-float settings_ui_scale_factor(UiScale scale) {
-    return scale == UiScale::largest ? 1.5f : scale == UiScale::large ? 1.25f : 1.0f;
+float settings_ui_scale_factor() {
+    return float(UI_SCALES[settings.ui_scale % UI_SCALE_COUNT]) / 100.0f;
 }
 
 void settings_cycle_ui_scale(int32_t direction) {
-    const int32_t n = int32_t(UiScale::largest) + 1;
-    settings.ui_scale = UiScale((int32_t(settings.ui_scale) + (direction < 0 ? n - 1 : 1)) % n);
-    layout_set_ui_scale(settings_ui_scale_factor(settings.ui_scale));
+    const int32_t n = UI_SCALE_COUNT;
+    settings.ui_scale = uint8_t((settings.ui_scale + (direction < 0 ? n - 1 : 1)) % n);
+    layout_set_ui_scale(settings_ui_scale_factor());
     game_reload_layouts();
+    save();
+}
+
+bool settings_msaa_waits_for_restart() { return settings.msaa_samples != msaa_at_start; }
+
+void settings_toggle_fps() {
+    settings.show_fps = engine.fps_enabled_in_release = !settings.show_fps;
     save();
 }
 

@@ -40,15 +40,16 @@ bool settings_msaa_waits_for_restart();
 
 void settings_toggle_fps();
 
+// The music's volume, in SETTINGS_VOLUME_STEPs like the sound's.
+void settings_change_music_volume(int32_t steps);
 // Reduced motion: no camera shake, no flashes, no confetti; the run itself
 // plays the same.
 void settings_toggle_reduced_motion();
-
-// Interface scale: 100, 125 or 150 % (`direction` +1 the next, -1 the one
-// before), applied to every screen at once.
+// The interface scale: the next of 100, 125 and 150 % (`direction` +1) or
+// the one before (-1), applied to every screen at once.
 void settings_cycle_ui_scale(int32_t direction);
-// The scale a choice stands for (1, 1.25 or 1.5).
-float settings_ui_scale_factor(UiScale scale);
+// The scale chosen as a factor (1, 1.25 or 1.5).
+float settings_ui_scale_factor();
 
 // Online scores: off, daily runs, every run (`direction` +1 the next, -1
 // the one before). A player turning them on without a name gets one.

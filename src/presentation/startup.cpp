@@ -155,7 +155,9 @@ void load_assets() {
     assets.skins_layout = layout_load("skins.lua");
     assets.skins_button_layout = layout_load("skins_button.lua");
     assets.skins_locked_layout = layout_load("skins_locked_text.lua");
-    assets.settings_layout = layout_load("settings.lua");
+    for (int32_t page = 0; page < 2; page++)
+        assets.settings_pages[page] = layout_load("settings.lua", page + 1);
+    assets.settings_layout = assets.settings_pages[0];
     assets.lobby_watch_layout = layout_load("lobby_watch.lua");
     assets.game_over_watch_layout = layout_load("game_over_watch.lua");
     assets.replay_layout = layout_load("replay.lua");
@@ -164,6 +166,7 @@ void load_assets() {
     // scripted, since its model and colour buttons are placed by the game.
     layout_group(assets.lobby_layout, assets.lobby_watch_layout);
     layout_group(assets.game_over_layout, assets.game_over_watch_layout);
+    layout_group(assets.settings_pages[0], assets.settings_pages[1]);  // the same size on either page
     for (Layout* l : {assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout})
         if (l) l->fixed_scale = true;
 
@@ -195,11 +198,12 @@ void load_assets() {
 }
 
 // Every screen's layout, in the order they were loaded.
-std::array<Layout*, 12> all_layouts() {
-    return {assets.game_over_layout,      assets.level_up_layout,    assets.pause_layout,
-            assets.lobby_layout,          assets.skins_layout,       assets.skins_button_layout,
-            assets.skins_locked_layout,   assets.settings_layout,    assets.lobby_watch_layout,
-            assets.game_over_watch_layout, assets.replay_layout,     assets.scores_layout};
+std::array<Layout*, 13> all_layouts() {
+    return {assets.game_over_layout,      assets.level_up_layout,   assets.pause_layout,
+            assets.lobby_layout,          assets.skins_layout,      assets.skins_button_layout,
+            assets.skins_locked_layout,   assets.settings_pages[0], assets.settings_pages[1],
+            assets.lobby_watch_layout,    assets.game_over_watch_layout,
+            assets.replay_layout,         assets.scores_layout};
 }
 
 }  // namespace
