@@ -31,13 +31,15 @@ void skins_step(float dt) {
     const float cx = game_screen.x * 0.5f + t.skins_bg_offset_x, cy = game_screen.y * 0.5f;
     const float step = t.skin_model_button_size + t.skin_model_button_spacing;
     for (int m = 0; m < SKIN_MODEL_COUNT; m++)
-        s.model_button_centres[m] = {cx - 1.5f * step + m * step, cy - 112.0f};
+        s.model_button_centres[m] = {cx - 0.5f * (SKIN_MODEL_COUNT - 1) * step + m * step,
+                                     cy + SKINS_MODEL_ROW_Y};
     s.color_highlight_timer += dt;
     const float step2 = t.skin_color_button_size + t.skin_color_button_spacing;
-    for (int row = 0; row < 2; row++)
-        for (int col = 0; col < 6; col++)
-            s.color_button_centres[6 * row + col] = {cx - 2.5f * step2 + col * step2,
-                                                     cy + 60.0f - 0.5f * step2 + row * step2};
+    for (int row = 0; row < SKIN_COLOR_ROWS; row++)
+        for (int col = 0; col < SKIN_COLOR_COLUMNS; col++)
+            s.color_button_centres[SKIN_COLOR_COLUMNS * row + col] = {
+                cx - 0.5f * (SKIN_COLOR_COLUMNS - 1) * step2 + col * step2,
+                cy + SKINS_COLOR_GRID_Y - 0.5f * (SKIN_COLOR_ROWS - 1) * step2 + row * step2};
     if (g.skins_closing) {
         s.disappear_timer -= dt;
         if (s.disappear_timer <= 0.0f) g.skins_open = g.skins_ready = g.skins_closing = 0;

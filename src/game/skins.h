@@ -15,6 +15,15 @@ constexpr Rgb SKIN_COLORS[SKIN_COLOR_COUNT] = {
     {80, 80, 255}, {128, 128, 255}, {255, 80, 255}, {255, 80, 128}, {255, 255, 255}, {80, 80, 80},
 };
 
+// Where the panel's cells lie, in logical pixels from the screen's centre
+// (before skins_bg_offset_x): the row of models, and the middle of the
+// colour swatches, SKIN_COLOR_COLUMNS to a row. data/ui/skins*.lua draw the
+// panel, its headings and its footer around them.
+constexpr int SKIN_COLOR_COLUMNS = 4;
+constexpr int SKIN_COLOR_ROWS = SKIN_COLOR_COUNT / SKIN_COLOR_COLUMNS;
+constexpr float SKINS_MODEL_ROW_Y = -160.0f;
+constexpr float SKINS_COLOR_GRID_Y = 24.0f;
+
 struct SkinsPopup {
     float appear_timer;           // seconds of slide-in left
     float disappear_timer;        // seconds of slide-out left
@@ -24,6 +33,7 @@ struct SkinsPopup {
     Vec2 color_button_centres[SKIN_COLOR_COUNT];
     uint8_t skin_model_before;  // the skin when the popup opened
     uint8_t skin_color_before;
+    uint8_t skin_model_kept;  // the last unlocked model picked: leaving keeps it
 };
 extern SkinsPopup skins_popup;
 

@@ -168,6 +168,9 @@ bool open_desktop() {
 
     input_install(platform_window);
     glfwSetWindowContentScaleCallback(platform_window, input_on_content_scale);
+    // A run pauses when the player turns to another window or minimises this one.
+    glfwSetWindowFocusCallback(platform_window, input_on_focus);
+    glfwSetWindowIconifyCallback(platform_window, input_on_iconify);
     // Made windowed first, so Alt+Enter later returns to this window's size.
     if (engine_starts_fullscreen()) input_toggle_fullscreen(platform_window);
     glfwSwapInterval(1);

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/gamepad.h"
+#include "engine/host_pause.h"
 #include "engine/keys.h"
 #include "engine/say.h"
 #include "render/renderer.h"
@@ -28,6 +29,16 @@ PadTracker pad = {-1, "", {}, false};
 
 GamepadReader gamepad_reader = input_read_platform_gamepad;
 
+// What the window, the page and the pad said last.
+HostView host = {};
+
+// The host's view changes: a run left alone is paused (engine/host_pause.h).
+void host_change(const HostView& now) {
+    const bool pause = host_pause_wanted(host, now);
+    host = now;
+    if (pause && engine.engine_ready && engine.hooks && engine.hooks->pause) engine.hooks->pause();
+}
+
 // content_scale at start-up and the window's content scale then.
 float start_logical_scale = 1.0f, start_window_scale = 1.0f;
 
@@ -36,7 +47,10 @@ void use_content_scale(float scale) {
     engine.scaled = scale != 1.0f;
 }
 
-void forget_pad() { pad = {-1, "", {}, false}; }
+void forget_pad() {
+    pad = {-1, "", {}, false};
+    host.pad = false;
+}
 
 // A key as the keyboard delivers it: the engine's own keys first, the rest to
 // the game.
@@ -48,7 +62,7 @@ void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
             engine.fullscreen_key_choice = !engine.fullscreen;
             engine.fullscreen_key_used = true;
             input_toggle_fullscreen(window);
-        } else if (code == KEY_Q) {
+        } else if (code == KEY_Q && input_platform_quits()) {
             engine_on_quit_key(engine.last_frame_time);
         } else if (code == KEY_P) {
             engine.engine_paused = !engine.engine_paused;
@@ -72,7 +86,8 @@ void input_set_gamepad_reader(GamepadReader reader) {
 void input_poll_gamepad(GLFWwindow* window) {
     GamepadState now = {};
     const char* name = "";
-    if (pad.slot >= 0 && !gamepad_reader(pad.slot, &now, &name)) {
+    const bool lost = pad.slot >= 0 && !gamepad_reader(pad.slot, &now, &name);
+    if (lost) {
         say("input: gamepad disconnected: %s\n", pad.name);
         pad.slot = -1;
         now = {};
@@ -98,6 +113,32 @@ void input_poll_gamepad(GLFWwindow* window) {
         if (engine.hooks->gamepad_stick) engine.hooks->gamepad_stick(in.stick);
         pad.stick_delivered = pad.slot >= 0;
     }
+    // After the pulled pad's releases, so the pause finds nothing held; a
+    // pad that takes over from it is the player's again from here on.
+    if (lost) {
+        HostView view = host;
+        view.pad = false;
+        host_change(view);
+    }
+    host.pad = pad.slot >= 0;
+}
+
+void input_on_focus(GLFWwindow*, int focused) {
+    HostView view = host;
+    view.unfocused = !focused;
+    host_change(view);
+}
+
+void input_on_iconify(GLFWwindow*, int iconified) {
+    HostView view = host;
+    view.minimised = iconified != 0;
+    host_change(view);
+}
+
+void input_on_page_hidden(bool hidden) {
+    HostView view = host;
+    view.hidden = hidden;
+    host_change(view);
 }
 
 namespace {
@@ -133,6 +174,7 @@ void input_install(GLFWwindow* window) {
     // A new window starts with no pad in use: one already plugged in is
     // picked up (and announced) by the first poll.
     forget_pad();
+    host = {};
 }
 
 void input_on_key(GLFWwindow* window, int key, int, int action, int mods) {

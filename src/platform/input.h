@@ -1,5 +1,5 @@
 // input.h: the window's callbacks: keys to KeyCodes, the engine's own keys
-// (Q quit, P pause, Alt+Enter fullscreen), pointer events in logical units,
+// (Q quit where the platform has one, P pause, Alt+Enter fullscreen), pointer events in logical units,
 // and keeping the viewport and logical size in step with the framebuffer.
 // input.cpp is shared by every platform; the functions marked "per platform"
 // are defined by each (desktop_input.cpp, web.cpp).
@@ -21,6 +21,14 @@ void input_on_mouse_button(GLFWwindow* window, int button, int action, int mods)
 void input_on_framebuffer_size(GLFWwindow* window, int width, int height);
 void input_on_content_scale(GLFWwindow* window, float xscale, float yscale);
 
+// The host's attention callbacks (engine/host_pause.h): the window's focus
+// and minimising (installed by the desktop), the page's visibility (the
+// browser's). Losing the focus, minimising or hiding the page calls the
+// pause slot once; a pad pulled out does the same from input_poll_gamepad.
+void input_on_focus(GLFWwindow* window, int focused);
+void input_on_iconify(GLFWwindow* window, int iconified);
+void input_on_page_hidden(bool hidden);
+
 // Where the mouse-button callback reads the pointer position from: the
 // window library by default. A test harness that scripts the pointer installs
 // its own query so presses land where it moved the pointer, independent of
@@ -33,7 +41,8 @@ void input_set_cursor_query(CursorQuery query);
 // key_down / key_up as the keys they stand for (engine/gamepad.h), through the
 // same path as keyboard keys; its left stick reaches gamepad_stick every frame
 // it is in use. Plugging a pad in or pulling it out says one line on stderr;
-// a pad pulled out releases whatever it held and centres its stick.
+// a pad pulled out releases whatever it held, centres its stick and asks the
+// game to pause.
 void input_poll_gamepad(GLFWwindow* window);
 
 // Per platform: the platform's own pad reader (the window library's gamepads
@@ -48,6 +57,10 @@ bool input_read_platform_gamepad(int slot, GamepadState* state, const char** nam
 constexpr int GAMEPAD_SLOT_COUNT = 16;
 using GamepadReader = bool (*)(int slot, GamepadState* state, const char** name);
 void input_set_gamepad_reader(GamepadReader reader);
+
+// Per platform: whether Q quits the program (engine_on_quit_key). A page in
+// a browser has nothing to quit: there Q is an ordinary key of the game's.
+bool input_platform_quits();
 
 // Per platform: switches between windowed and fullscreen (on the desktop's
 // primary monitor; the browser is asked for it), as Alt+Enter does, and

@@ -31,7 +31,6 @@ GLFWwindow* platform_window;
 extern "C" {
 void page_show_problem(const char* text);
 void page_game_ready();
-void page_game_closed();
 void page_toggle_fullscreen();
 void page_apply_config(const char* path);
 uint32_t page_seed();
@@ -168,7 +167,7 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (web.running && e->hidden && web.hooks->pause) web.hooks->pause();
+    if (web.running) input_on_page_hidden(e->hidden);
     return EM_FALSE;
 }
 
@@ -221,21 +220,8 @@ bool open_canvas() {
     return true;
 }
 
-void stop() {
-    web.running = false;
-    emscripten_cancel_main_loop();
-    frame_stop();
-    glfwTerminate();
-    platform_window = nullptr;
-    page_game_closed();
-}
-
 void web_frame() {
     if (!web.running) return;
-    if (engine.quit_requested) {
-        stop();
-        return;
-    }
     fit_canvas();
     frame_clock(engine_time());
     emscripten_sample_gamepad_data();
@@ -273,6 +259,8 @@ bool input_read_platform_gamepad(int slot, GamepadState* state, const char** nam
     *name = pad.id[0] ? pad.id : "unnamed pad";
     return true;
 }
+
+bool input_platform_quits() { return false; }
 
 void input_toggle_fullscreen(GLFWwindow*) { page_toggle_fullscreen(); }
 

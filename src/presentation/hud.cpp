@@ -258,6 +258,9 @@ void draw_hud() {
         draw_rect(screen_w, screen_h, {0, 0});
     }
     if (g.game_over) draw_game_over_veil();
+    // Over the veil but behind the bar, the cards and their words. Reduced
+    // motion: the confetti still falls in the world, unseen.
+    if (g.confetti_active && !settings.reduced_motion) draw_confetti();
     if (!g.in_lobby) draw_experience_bar();
     if (g.joystick_active) draw_joystick();
     if (g.game_over) {
@@ -265,8 +268,6 @@ void draw_hud() {
         draw_game_over_screen();
     }
     if (g.level_up_open) draw_level_up_screen();
-    // Reduced motion: the confetti still falls in the world, unseen.
-    if (g.confetti_active && !settings.reduced_motion) draw_confetti();
     menus_sync();
     if (menus.settings_open) {
         settings_screen_draw();

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "game/skins.h"
 #include "game/tunables.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
@@ -362,6 +363,39 @@ bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways) 
     if (!back && !on) return false;
     if (count == 0) return true;
     *focus = uint8_t((*focus % count + (back ? count - 1 : 1)) % count);
+    return true;
+}
+
+bool skins_focus_key(KeyCode code) {
+    const bool up = code == KEY_UP || code == KEY_W, down = code == KEY_DOWN || code == KEY_S;
+    const bool left = code == KEY_LEFT || code == KEY_A, right = code == KEY_RIGHT || code == KEY_D;
+    if (!up && !down && !left && !right) return false;
+    // Rows: the models, the colour rows, DONE.
+    constexpr int ROWS = 1 + SKIN_COLOR_ROWS + 1;
+    const int focus = menus.skins_focus % (SKINS_FOCUS_DONE + 1);
+    int row = 0, column = focus;
+    if (focus == SKINS_FOCUS_DONE) {
+        row = ROWS - 1, column = menus.skins_column;
+    } else if (focus >= SKIN_MODEL_COUNT) {
+        row = 1 + (focus - SKIN_MODEL_COUNT) / SKIN_COLOR_COLUMNS;
+        column = (focus - SKIN_MODEL_COUNT) % SKIN_COLOR_COLUMNS;
+    }
+    auto width = [](int r) {
+        return r == 0 ? SKIN_MODEL_COUNT : r == ROWS - 1 ? 1 : SKIN_COLOR_COLUMNS;
+    };
+    if (up || down) {
+        row = (row + (up ? ROWS - 1 : 1)) % ROWS;
+        if (row != ROWS - 1) column = std::min(int(menus.skins_column), width(row) - 1);
+    } else if (row != ROWS - 1) {
+        column = (column + (left ? width(row) - 1 : 1)) % width(row);
+        menus.skins_column = uint8_t(column);
+    }
+    if (row == 0)
+        menus.skins_focus = uint8_t(column);
+    else if (row == ROWS - 1)
+        menus.skins_focus = SKINS_FOCUS_DONE;
+    else
+        menus.skins_focus = uint8_t(SKIN_MODEL_COUNT + (row - 1) * SKIN_COLOR_COLUMNS + column);
     return true;
 }
 

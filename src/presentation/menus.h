@@ -11,6 +11,7 @@
 
 #include "engine/keys.h"
 #include "engine/types.h"
+#include "game/capacities.h"
 
 struct Layout;
 
@@ -51,6 +52,9 @@ constexpr uint8_t SETTINGS_ROW_PAGE[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1};  // up t
 constexpr const char* SETTINGS_TABS[SETTINGS_PAGE_COUNT] = {"sound_tab", "play_tab"};
 constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
+// The skins popup's ring is on a model cell (0 to SKIN_MODEL_COUNT - 1), a
+// colour swatch (SKIN_MODEL_COUNT + colour) or DONE.
+constexpr uint8_t SKINS_FOCUS_DONE = SKIN_MODEL_COUNT + SKIN_COLOR_COUNT;
 
 struct MenuState {
     uint8_t lobby_focus;      // index into LOBBY_BUTTONS
@@ -58,6 +62,8 @@ struct MenuState {
     uint8_t game_over_focus;  // index into GAME_OVER_BUTTONS
     uint8_t settings_focus;   // a SettingsRow
     uint8_t settings_page;    // the page shown, 0 or 1
+    uint8_t skins_focus;      // a model, a colour or SKINS_FOCUS_DONE
+    uint8_t skins_column;     // the column Up or Down from DONE comes back to
     bool settings_open;
     bool scores_open;
     bool scores_today;            // the day's board rather than the player's own runs
@@ -88,6 +94,12 @@ void menu_draw_game_over_ring();
 // `sideways` also Left, A; Right, D); wraps at the ends. True when the key
 // was one.
 bool menu_focus_key(KeyCode code, uint8_t* focus, uint8_t count, bool sideways);
+
+// The skins popup's ring over its grid: the row of models, the rows of
+// colour swatches, then DONE. Up and Down (W, S) go from row to row, keeping
+// the column, and wrap from the models to DONE and back; Left and Right
+// (A, D) go along a row, wrapping. True when the key was one of those.
+bool skins_focus_key(KeyCode code);
 
 // Draws the ring around the named placeholder of `layout`: white on the dark
 // panels, dark blue straight over the field.

@@ -35,19 +35,49 @@ void open_skins() {
     GameState& g = game;
     skins_popup.skin_model_before = g.skin_model;
     skins_popup.skin_color_before = g.skin_color;
+    skins_popup.skin_model_kept = g.skin_model;
     skins_popup.appear_timer = tunables.skins_appear_duration;
     g.skins_open = 1;
     skins_popup.model_highlight_timer = skins_popup.color_highlight_timer = 0.0f;
+    menus.skins_focus = menus.skins_column = g.skin_model % SKIN_MODEL_COUNT;
     hide_hint();
     g.hull_target_angle = -135.0f;
     sounds_ui(SOUND_SKINS_OPEN);
 }
 
-// Puts back the skin in force when the popup opened and closes it.
-void cancel_skins() {
-    game.skin_model = skins_popup.skin_model_before;
-    game.skin_color = skins_popup.skin_color_before;
+// Leaves the skins popup keeping what was picked: the colour, and the model
+// while it is unlocked. A locked model, only previewed, gives way to the
+// last unlocked one picked (at first the one in force when it opened).
+void leave_skins() {
+    GameState& g = game;
+    if (g.best_score < SKIN_UNLOCK_SCORES[g.skin_model % SKIN_MODEL_COUNT])
+        g.skin_model = skins_popup.skin_model_kept;
     close_skins();
+}
+
+void pick_model(uint8_t m) {
+    GameState& g = game;
+    g.skin_model = m;
+    if (g.best_score >= SKIN_UNLOCK_SCORES[m]) skins_popup.skin_model_kept = m;
+    skins_popup.model_highlight_timer = 0.0f;
+    sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+void pick_color(uint8_t c) {
+    game.skin_color = c;
+    skins_popup.color_highlight_timer = 0.0f;
+    sounds_ui(SOUND_BUTTON_PRESS);
+}
+
+// Takes what the popup's ring is on: a model, a colour, or DONE.
+void take_skins_focus() {
+    const uint8_t focus = menus.skins_focus % (SKINS_FOCUS_DONE + 1);
+    if (focus < SKIN_MODEL_COUNT)
+        pick_model(focus);
+    else if (focus < SKINS_FOCUS_DONE)
+        pick_color(uint8_t(focus - SKIN_MODEL_COUNT));
+    else
+        leave_skins();
 }
 
 void skins_press(Vec2 pos) {
@@ -56,38 +86,35 @@ void skins_press(Vec2 pos) {
     if (!g.skins_ready || g.skins_closing) return;
     for (int m = 0; m < SKIN_MODEL_COUNT; m++) {
         if (in_cell(pos, s.model_button_centres[m], tunables.skin_model_button_size)) {
-            g.skin_model = uint8_t(m);
-            s.model_highlight_timer = 0.0f;
-            sounds_ui(SOUND_BUTTON_PRESS);
+            menus.skins_focus = menus.skins_column = uint8_t(m);
+            pick_model(uint8_t(m));
         }
     }
     for (int c = 0; c < SKIN_COLOR_COUNT; c++) {
         if (in_cell(pos, s.color_button_centres[c], tunables.skin_color_button_size)) {
-            g.skin_color = uint8_t(c);
-            s.color_highlight_timer = 0.0f;
-            sounds_ui(SOUND_BUTTON_PRESS);
+            menus.skins_focus = uint8_t(SKIN_MODEL_COUNT + c);
+            menus.skins_column = uint8_t(c % SKIN_COLOR_COLUMNS);
+            pick_color(uint8_t(c));
         }
     }
     const float shift = tunables.skins_bg_offset_x;
-    if (g.best_score >= SKIN_UNLOCK_SCORES[g.skin_model] &&
-        layout_hit(assets.skins_button_layout, "done_button", pos, shift)) {
-        close_skins();
-    }
-    if (!layout_hit(assets.skins_layout, "popup_area", pos, shift)) {
-        // A press outside the panel cancels the choice.
-        cancel_skins();
+    if (layout_hit(assets.skins_button_layout, "done_button", pos, shift)) {
+        menus.skins_focus = SKINS_FOCUS_DONE;
+        leave_skins();
+    } else if (!layout_hit(assets.skins_layout, "popup_area", pos, shift)) {
+        // A press outside the panel leaves it as DONE does.
+        leave_skins();
     }
 }
 
-// Leaves the lobby for a run. An open popup is first dismissed as a press
-// outside it would be (the skin in force when it opened comes back and is
-// saved) and taken down at once rather than sliding out over the run: a run
-// never starts with a model picked for preview only (possibly a locked one),
-// and its presses go to the game, not to the popup.
+// Leaves the lobby for a run. An open popup is first left as DONE leaves it
+// (the pick kept and saved, a locked model given up) and taken down at once
+// rather than sliding out over the run: a run never starts with a model
+// picked for preview only, and its presses go to the game, not to the popup.
 void start_run(uint16_t daily_day = 0) {
     GameState& g = game;
     if (g.skins_open) {
-        if (!g.skins_closing) cancel_skins();
+        if (!g.skins_closing) leave_skins();
         g.skins_open = g.skins_ready = g.skins_closing = 0;
     }
     replays_run_started(daily_day);
@@ -241,10 +268,16 @@ void screens_key_down(KeyCode code, int mods) {
     }
     if (g.in_lobby) {
         if (g.skins_open) {
-            // Enter starts the run over the popup; Escape cancels the popup
-            // as a press outside it does.
-            if (code == KEY_ENTER) start_run();
-            if (code == KEY_ESCAPE && g.skins_ready && !g.skins_closing) cancel_skins();
+            // The ring moves over the cells and DONE once the popup is in;
+            // Enter takes what it rings, Escape leaves as DONE does. While
+            // the popup slides out Enter is the lobby's again: it plays.
+            if (g.skins_closing) {
+                if (code == KEY_ENTER) start_run();
+                return;
+            }
+            if (!g.skins_ready || skins_focus_key(code)) return;
+            if (code == KEY_ENTER) take_skins_focus();
+            if (code == KEY_ESCAPE) leave_skins();
             return;
         }
         if (menu_focus_key(code, &menus.lobby_focus, lobby_button_count(), true)) return;

@@ -8,6 +8,7 @@
 #include "presentation/assets.h"
 #include "presentation/hud.h"
 #include "presentation/camera.h"
+#include "presentation/menus.h"
 #include "render/draw2d.h"
 #include "render/label.h"
 #include "render/renderer.h"
@@ -20,6 +21,11 @@ constexpr Color IDLE_OUTLINE = color_rgba(0, 0, 0, 32);
 constexpr Color PERK_COLOR = color_rgba(255, 255, 255, 255);  // on the dark rim, over the field
 constexpr Color LOCKED_BUTTON_COLOR = color_rgba(96, 106, 128, 255);
 constexpr Color WHITE = color_rgba(255, 255, 255, 255);
+// The keys' ring: gold, apart from the white outline of what is picked, and
+// this far outside a cell, in all: within the spacing, so it never reaches
+// the next cell.
+constexpr Color SKINS_RING_COLOR = color_rgba(255, 214, 70, 255);
+constexpr float SKINS_RING_GROWTH = 8.0f;
 
 // A tint darkened to about 40 %, for a locked model's tank.
 Color dimmed(Color c) {
@@ -31,6 +37,27 @@ Color dimmed(Color c) {
 Color pulse(float timer) {
     double c = std::cos(double(timer * 10.0f));
     return color_rgba(255, 255, 255, uint8_t(int((c * 0.5 + 0.5) * 127.0 + 128.0)));
+}
+
+// The menus' ring around what the keys would take: a cell or DONE. Drawn
+// in the popup's own frame (already moved right by skins_bg_offset_x).
+void draw_skins_ring() {
+    const Tunables& t = tunables;
+    const uint8_t focus = menus.skins_focus % (SKINS_FOCUS_DONE + 1);
+    if (focus == SKINS_FOCUS_DONE) {
+        menu_draw_ring(assets.skins_button_layout, SKINS_RING_COLOR, "done_button");
+        return;
+    }
+    const bool model = focus < SKIN_MODEL_COUNT;
+    const Vec2 centre = model ? skins_popup.model_button_centres[focus]
+                              : skins_popup.color_button_centres[focus - SKIN_MODEL_COUNT];
+    const float size =
+        (model ? t.skin_model_button_size : t.skin_color_button_size) + SKINS_RING_GROWTH;
+    matrix_push();
+    translate({centre.x - t.skins_bg_offset_x, centre.y});
+    set_color(SKINS_RING_COLOR);
+    draw_sprite9(assets.hud_stroke, size, size, {0.5f, 0.5f});
+    matrix_pop();
 }
 
 }  // namespace
@@ -98,15 +125,17 @@ void draw_skins_popup() {
         matrix_pop();
     }
 
+    // DONE always; above it, while a locked model is previewed, what it
+    // takes and that leaving will not keep it.
     const uint32_t unlock = SKIN_UNLOCK_SCORES[g.skin_model % SKIN_MODEL_COUNT];
     if (g.best_score < unlock) {
         char text[64];
         format_into(text, sizeof text, "Get %u to unlock", unlock);
         label_set_text(layout_find_label(assets.skins_locked_layout, "#1"), text);
         layout_draw(assets.skins_locked_layout);
-    } else {
-        layout_draw(assets.skins_button_layout);
     }
+    layout_draw(assets.skins_button_layout);
+    draw_skins_ring();
 
     if (g.skins_ready && !g.skins_closing) {
         matrix_push();

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "engine/gamepad.h"
+#include "engine/pool.h"
 #include "platform/input.h"
 #include "presentation/controls.h"
 #include "presentation/menus.h"
+#include "presentation/replays.h"
 #include "presentation/settings.h"
 #include "render/label.h"
 
@@ -132,6 +134,105 @@ TEST_F(MenusE2e, SettingsTabsTurnThePageAndItsChoicesAreKept) {
     // The screen opens on its first page again.
     click_placeholder(assets.lobby_layout, "settings_button");
     EXPECT_EQ(assets.settings_layout, assets.settings_pages[0]);
+}
+
+// The player looking away and back, through the platform's own callbacks:
+// the window's focus, its minimising, the pad in use pulled out.
+bool pad_plugged;
+bool read_plugged_pad(int slot, GamepadState* state, const char** name) {
+    return pad_plugged && read_pad(slot, state, name);
+}
+struct LookAway {
+    const char* what;
+    void (*away)();
+    void (*back)();
+};
+const LookAway LOOK_AWAY[] = {
+    {"the focus lost", [] { input_on_focus(platform_window, GLFW_FALSE); },
+     [] { input_on_focus(platform_window, GLFW_TRUE); }},
+    {"minimised", [] { input_on_iconify(platform_window, GLFW_TRUE); },
+     [] { input_on_iconify(platform_window, GLFW_FALSE); }},
+    {"the pad pulled out",
+     [] {
+         pad_plugged = false;
+         harness_frames(1, E2E_DT);
+     },
+     [] {
+         pad_plugged = true;
+         harness_frames(1, E2E_DT);
+     }},
+};
+
+// A run in play pauses when the player looks away and stays paused when they
+// look back; the lobby, the level-up choice and the game-over screen are
+// left as they are, and a watched replay pauses itself.
+TEST_F(MenusE2e, ARunInPlayPausesWhenThePlayerLooksAway) {
+    tunables.player_initial_hp = 1.0f;  // any hit ends the run, for the game over below
+    pad_now = {};
+    pad_plugged = true;
+    input_set_gamepad_reader(read_plugged_pad);
+    frames(5);
+    for (const LookAway& look : LOOK_AWAY) {
+        SCOPED_TRACE(look.what);
+        look.away();
+        frames(1);
+        EXPECT_TRUE(game.in_lobby);
+        EXPECT_FALSE(game.paused);
+        look.back();
+
+        harness_press_key(GLFW_KEY_ENTER);
+        ASSERT_FALSE(game.in_lobby);
+        frames(3);
+        look.away();
+        EXPECT_TRUE(game.paused);
+        const float played = game.run_time;
+        frames(5);
+        look.back();
+        frames(2);
+        EXPECT_TRUE(game.paused);          // the player resumes, not the window
+        EXPECT_EQ(game.run_time, played);  // the world stood still
+        click_placeholder(assets.pause_layout, "lobby_button");
+        ASSERT_TRUE(run_until([] { return game.in_lobby != 0; }, 3));
+    }
+
+    // The level-up choice waits for its pick without a pause.
+    const LookAway& focus = LOOK_AWAY[0];
+    harness_press_key(GLFW_KEY_ENTER);
+    frames(3);
+    game.xp = game.xp_next_threshold - 10;
+    Diamond* d = pool_new<Diamond>(&game.diamond_pool);
+    d->position = game.player_pos;
+    frames(1);
+    ASSERT_TRUE(game.level_up_open);
+    focus.away();
+    frames(1);
+    EXPECT_FALSE(game.paused);
+    EXPECT_TRUE(game.level_up_open);
+    focus.back();
+    harness_press_key(GLFW_KEY_1);
+    frames(2);
+    ASSERT_FALSE(game.level_up_open);
+
+    // Nor does the game-over screen change; a watched replay pauses itself.
+    Enemy* e = pool_new<Enemy>(&game.enemy_pool);
+    e->position = game.player_pos;
+    e->hp = e->max_hp = 5;
+    e->move_speed = 0;
+    ASSERT_TRUE(run_until([] { return game.game_over_ready != 0; }, 30 * 30));
+    focus.away();
+    frames(1);
+    EXPECT_TRUE(game.game_over_ready);
+    EXPECT_FALSE(game.paused);
+    focus.back();
+    harness_press_key(GLFW_KEY_RIGHT);
+    harness_press_key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(replays_watching());
+    frames(5);
+    EXPECT_FALSE(replays_watch_status().paused);
+    focus.away();
+    EXPECT_TRUE(replays_watch_status().paused);
+    focus.back();
+    input_set_gamepad_reader(nullptr);
 }
 
 TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {

@@ -120,17 +120,16 @@ TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
     ASSERT_TRUE(run_until([] { return game.skins_ready != 0; }, 60));
     const float shift = tunables.skins_bg_offset_x;
 
-    // A locked model: previewed with its unlock score, done does nothing.
+    // A locked model: previewed with its unlock score.
     Vec2 m1 = skins_popup.model_button_centres[1];
     harness_click(m1.x, m1.y);
     EXPECT_EQ(game.skin_model, 1);
     frames(2);
     EXPECT_STREQ(layout_find_label(assets.skins_locked_layout, "#1")->text, "Get 20000 to unlock");
     shot("skins_locked");
-    click_placeholder(assets.skins_button_layout, "done_button", 0, shift);
-    EXPECT_FALSE(game.skins_closing);
 
-    // A press outside the panel reverts and closes; the skin is written.
+    // A press outside the panel closes it, giving the locked model up; the
+    // skin is written.
     harness_click(5, 5);
     EXPECT_TRUE(game.skins_closing);
     EXPECT_EQ(game.skin_model, 0);
@@ -156,6 +155,104 @@ TEST_F(ScreensE2e, SkinsPopupPreviewsLockedModelsAndSavesTheChoice) {
     ASSERT_TRUE(harness_start(&game_hooks));
     EXPECT_EQ(game.skin_model, 0);
     EXPECT_EQ(game.skin_color, 3);
+}
+
+// Opens the skins panel from the lobby and waits until it is in.
+void open_skins_panel() {
+    const Vec2 p = layout_placeholder_pos(assets.lobby_layout, "skins_button");
+    harness_click(p.x, p.y);
+    ASSERT_TRUE(game.skins_open);
+    for (int i = 0; i < 60 && !game.skins_ready; i++) harness_frames(1, E2E_DT);
+    ASSERT_TRUE(game.skins_ready);
+}
+
+void click_at(Vec2 p) { harness_click(p.x, p.y); }
+
+// DONE shows: the green of its button left of its word.
+bool done_showing() {
+    Vec2 c = layout_placeholder_pos(assets.skins_button_layout, "done_button");
+    c.x += tunables.skins_bg_offset_x;
+    uint8_t p[4];
+    harness_read_pixel(int(c.x - 75.0f), int(c.y), p);
+    return p[1] > p[0] + 60 && p[1] > p[2] + 60;
+}
+
+// However the panel is left (DONE, Escape, a press outside it), the colour
+// picked stays, and so does the model while it is unlocked; a locked model
+// only previewed gives way to the last unlocked one picked. DONE shows, and
+// takes, while a locked model is previewed.
+TEST_F(ScreensE2e, SkinsPanelKeepsThePickHoweverItIsLeft) {
+    struct Way {
+        const char* name;
+        void (*leave)();
+    };
+    const Way ways[] = {
+        {"DONE",
+         [] {
+             click_placeholder(assets.skins_button_layout, "done_button", 0,
+                               tunables.skins_bg_offset_x);
+         }},
+        {"Escape", [] { harness_press_key(GLFW_KEY_ESCAPE); }},
+        {"a press outside", [] { harness_click(5, 5); }},
+    };
+    frames(5);
+    game.best_score = 20000;  // model 1 unlocked, 2 and 3 locked
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        game.skin_model = 0;
+        game.skin_color = 5;
+        open_skins_panel();
+        click_at(skins_popup.model_button_centres[1]);
+        click_at(skins_popup.color_button_centres[3]);
+        click_at(skins_popup.model_button_centres[2]);
+        ASSERT_EQ(game.skin_model, 2);
+        frames(2);
+        EXPECT_STREQ(layout_find_label(assets.skins_locked_layout, "#1")->text,
+                     "Get 50000 to unlock");
+        EXPECT_TRUE(done_showing());
+        way.leave();
+        EXPECT_TRUE(game.skins_closing);
+        EXPECT_EQ(game.skin_model, 1);
+        EXPECT_EQ(game.skin_color, 3);
+        EXPECT_EQ(saved_file("skin"), std::string("\x01\x03", 2));
+        ASSERT_TRUE(run_until([] { return game.skins_open == 0; }, 60));
+    }
+}
+
+// The panel has the ring of every menu: the arrows (or W A S D) move it
+// over the model cells, the colour swatches and DONE, wrapping at the ends;
+// Enter takes what it rings.
+TEST_F(ScreensE2e, SkinsPanelRingMovesWithTheArrowsAndEnterPicks) {
+    frames(5);
+    game.best_score = 20000;
+    open_skins_panel();
+    // The ring starts on the model in force, model 0.
+    harness_press_key(GLFW_KEY_RIGHT);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_EQ(game.skin_model, 1);
+    EXPECT_TRUE(game.skins_open && !game.skins_closing);
+    harness_press_key(GLFW_KEY_LEFT);
+    harness_press_key(GLFW_KEY_LEFT);  // wraps to the last model
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_EQ(game.skin_model, 3);
+    // Down onto the swatches: the first row's last, then the next row's.
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_ENTER);
+    constexpr int columns = 4;  // swatches to a row
+    EXPECT_EQ(game.skin_color, columns - 1);
+    harness_press_key(GLFW_KEY_S);
+    harness_press_key(GLFW_KEY_A);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_EQ(game.skin_color, 2 * columns - 2);
+    frames(2);
+    shot("skins_ring");
+    // Up from the models wraps to DONE; Enter there leaves with the pick.
+    for (int i = 0; i < 3; i++) harness_press_key(GLFW_KEY_UP);
+    harness_press_key(GLFW_KEY_ENTER);
+    EXPECT_TRUE(game.skins_closing);
+    EXPECT_TRUE(game.in_lobby);
+    EXPECT_EQ(game.skin_model, 1);  // 3 is locked: the last unlocked one picked
+    EXPECT_EQ(game.skin_color, 2 * columns - 2);
 }
 
 // Screen boxes in logical pixels.
@@ -267,7 +364,7 @@ TEST_F(ScreensE2e, SkinsScreenKeepsTankPerksAndPanelApart) {
     frames(2);
 }
 
-TEST_F(ScreensE2e, EnterWithALockedModelPickedStartsTheRunWithTheSkinInForce) {
+TEST_F(ScreensE2e, ARunAfterALockedModelWasPreviewedWearsTheSkinInForce) {
     frames(5);
     click_placeholder(assets.lobby_layout, "skins_button");
     ASSERT_TRUE(run_until([] { return game.skins_ready != 0; }, 60));
@@ -275,6 +372,8 @@ TEST_F(ScreensE2e, EnterWithALockedModelPickedStartsTheRunWithTheSkinInForce) {
     harness_click(m3.x, m3.y);
     ASSERT_EQ(game.skin_model, 3);  // locked: there is no best score yet
 
+    // Enter while the popup slides out plays, as in the lobby.
+    harness_press_key(GLFW_KEY_ESCAPE);
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_FALSE(game.in_lobby);
     EXPECT_FALSE(game.skins_open);

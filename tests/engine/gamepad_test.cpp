@@ -201,6 +201,7 @@ AppHooks recording_hooks() {
         delivered.push_back("down " + std::to_string(c) + " mods " + std::to_string(mods));
     };
     h.key_up = [](KeyCode c, int) { delivered.push_back("up " + std::to_string(c)); };
+    h.pause = [] { delivered.push_back("pause"); };
     return h;
 }
 const AppHooks RECORDING_HOOKS = recording_hooks();
@@ -214,6 +215,7 @@ protected:
         delivered.clear();
         saved_engine = engine;
         engine.hooks = &RECORDING_HOOKS;
+        engine.engine_ready = true;
         input_set_gamepad_reader(read_scripted_pad);
     }
     void TearDown() override {
@@ -273,11 +275,12 @@ TEST_F(GamepadPoll, PluggedInPressedAndPulledOutDuringPlay) {
     f = poll();
     EXPECT_EQ(f.delivered, (Calls{"up " + std::to_string(KEY_UP), "stick 0.500000 0.000000"}));
 
-    // Pulled out with A still held: one line, A's key let go, the stick centred once.
+    // Pulled out with A still held: one line, A's key let go, the stick
+    // centred once, then the game is asked to pause.
     pads.present[2] = false;
     f = poll();
     EXPECT_EQ(f.said, "input: gamepad disconnected: Test Pad\n");
-    EXPECT_EQ(f.delivered, (Calls{"up " + std::to_string(KEY_ENTER), centred}));
+    EXPECT_EQ(f.delivered, (Calls{"up " + std::to_string(KEY_ENTER), centred, "pause"}));
     for (int i = 0; i < 3; i++) {
         f = poll();
         EXPECT_EQ(f.said, "");
@@ -305,8 +308,15 @@ TEST_F(GamepadPoll, TheFirstPadIsUsedAndTheNextTakesOverWhenItGoes) {
     pads.present[1] = false;
     f = poll();
     EXPECT_EQ(f.said, "input: gamepad disconnected: First\ninput: gamepad connected: Second\n");
-    EXPECT_EQ(f.delivered,
-              (Calls{"down " + std::to_string(KEY_ESCAPE) + " mods 0", "stick 0.000000 0.000000"}));
+    // The pad in use went: the game is asked to pause even so.
+    EXPECT_EQ(f.delivered, (Calls{"down " + std::to_string(KEY_ESCAPE) + " mods 0",
+                                  "stick 0.000000 0.000000", "pause"}));
+
+    // A pad the game lets go of itself (a new window, another reader) asks
+    // for nothing, though it is gone at the next poll.
+    input_set_gamepad_reader(read_scripted_pad);
+    pads.present[4] = false;
+    EXPECT_EQ(poll().delivered, Calls{});
 }
 
 // ---- The stick in the player's steering ---------------------------------------

@@ -35,14 +35,16 @@ protected:
 
 TEST_F(SkinsTest, ButtonCentres) {
     skins_step(0.01f);
+    // One row of models 160 above the centre; three rows of four swatches
+    // around a line 24 below it.
     const float xs[4] = {135, 225, 315, 405};
     for (int m = 0; m < 4; m++) {
         EXPECT_FLOAT_EQ(skins_popup.model_button_centres[m].x, xs[m]);
-        EXPECT_FLOAT_EQ(skins_popup.model_button_centres[m].y, 368);
+        EXPECT_FLOAT_EQ(skins_popup.model_button_centres[m].y, 320);
     }
     for (int c = 0; c < 12; c++) {
-        EXPECT_FLOAT_EQ(skins_popup.color_button_centres[c].x, 150 + 48 * (c % 6));
-        EXPECT_FLOAT_EQ(skins_popup.color_button_centres[c].y, c < 6 ? 516 : 564);
+        EXPECT_FLOAT_EQ(skins_popup.color_button_centres[c].x, 198 + 48 * (c % 4));
+        EXPECT_FLOAT_EQ(skins_popup.color_button_centres[c].y, 456 + 48 * (c / 4));
     }
     tunables.skins_bg_offset_x = 90;
     skins_step(0.01f);
@@ -69,7 +71,7 @@ TEST_F(SkinsTest, SlideInThenOutClosesThePopup) {
 
 // The popup was opened on model 0 in colour 5. However the run starts while
 // it is open, it starts with an unlocked skin, the popup gone and presses
-// going to the game.
+// going to the game; while the popup slides in, Enter waits for it.
 TEST_F(SkinsTest, StartingARunWithThePopupOpenClosesItFirst) {
     // A lobby whose play and skins buttons overlap around (100, 100).
     mkdir("ui", 0755);
@@ -85,13 +87,13 @@ TEST_F(SkinsTest, StartingARunWithThePopupOpenClosesItFirst) {
         Phase phase;
         uint8_t picked_model, picked_color;  // the skin when the run starts
         bool by_press;                       // a press on both buttons, else Enter
-        uint8_t model, color;                // the skin the run starts with
+        bool plays;                          // the run starts
+        uint8_t model, color;                // the skin afterwards
         std::string saved;                   // the "skin" file afterwards
     } cases[] = {
-        {"Enter on a picked locked model", shown, 3, 8, false, 0, 5, std::string("\x00\x05", 2)},
-        {"Enter while it slides in", sliding_in, 0, 5, false, 0, 5, std::string("\x00\x05", 2)},
-        {"Enter while done slides it out", sliding_out, 0, 3, false, 0, 3, "<missing>"},
-        {"a press on play and skins together", closed, 0, 5, true, 0, 5, "<missing>"},
+        {"Enter while it slides in", sliding_in, 0, 5, false, false, 0, 5, "<missing>"},
+        {"Enter while done slides it out", sliding_out, 0, 3, false, true, 0, 3, "<missing>"},
+        {"a press on play and skins together", closed, 0, 5, true, true, 0, 5, "<missing>"},
     };
     for (const Case& c : cases) {
         remove("skin");
@@ -111,11 +113,15 @@ TEST_F(SkinsTest, StartingARunWithThePopupOpenClosesItFirst) {
         else
             screens_key_down(KEY_ENTER, 0);
 
-        EXPECT_FALSE(game.in_lobby) << c.name;
-        EXPECT_FALSE(game.skins_open || game.skins_ready || game.skins_closing) << c.name;
         EXPECT_EQ(game.skin_model, c.model) << c.name;
         EXPECT_EQ(game.skin_color, c.color) << c.name;
         EXPECT_EQ(file_bytes("skin"), c.saved) << c.name;
+        if (!c.plays) {
+            EXPECT_TRUE(game.in_lobby && game.skins_open && !game.skins_ready) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(game.in_lobby) << c.name;
+        EXPECT_FALSE(game.skins_open || game.skins_ready || game.skins_closing) << c.name;
         screens_mouse_down({300, 500}, true);
         EXPECT_TRUE(game.joystick_active) << c.name;  // the press plants the joystick
     }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/skins.h"
+#include "game/state.h"
+#include "game/tunables.h"
 #include "gl/gl_test_util.h"
 #include "layout/layout.h"
 #include "render/draw2d.h"
@@ -74,6 +77,87 @@ TEST_F(ShippedLayouts, EveryControlIsAFingertipOnAPhone) {
         EXPECT_GT(controls, 0) << file;
         layout_free(l);
     }
+}
+
+// The skins panel's model cells and colour swatches, which the game places
+// from its tunables: each a fingertip on a phone too, all on the panel, clear
+// of each other and of DONE and the locked model's words, in portrait and in
+// landscape.
+TEST_F(ShippedLayouts, SkinsCellsAreFingertipsOnThePanel) {
+    constexpr float PHONE_PX_PER_POINT = 390.0f / 540.0f, FINGERTIP_PX = 44.0f;
+    struct Box {
+        float x0, y0, x1, y1;
+        std::string what;
+    };
+    auto box = [](Vec2 c, Vec2 size, std::string what) {
+        return Box{c.x - size.x / 2, c.y - size.y / 2, c.x + size.x / 2, c.y + size.y / 2, what};
+    };
+    auto describe = [](const Box& b) {
+        return b.what + " (" + std::to_string(int(b.x0)) + ", " + std::to_string(int(b.y0)) +
+               ")..(" + std::to_string(int(b.x1)) + ", " + std::to_string(int(b.y1)) + ")";
+    };
+    Layout* panel = layout_load("skins.lua");
+    Layout* footer = layout_load("skins_button.lua");
+    Layout* locked = layout_load("skins_locked_text.lua");
+    const Tunables& t = tunables;
+    const float shift = t.skins_bg_offset_x;
+    const GameState saved = game;
+    for (auto [w, h] : {std::pair{540.0f, 960.0f}, {960.0f, 540.0f}}) {
+        SCOPED_TRACE(std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        const float sw = screen_w, sh = screen_h;
+        screen_w = game_screen.x = w;
+        screen_h = game_screen.y = h;
+        game.skins_open = game.skins_ready = 1;
+        game.skins_closing = 0;
+        skins_step(0.0f);
+
+        std::vector<Box> cells;
+        const Vec2 model = {t.skin_model_button_size, t.skin_model_button_size};
+        const Vec2 swatch = {t.skin_color_button_size, t.skin_color_button_size};
+        for (int m = 0; m < SKIN_MODEL_COUNT; m++)
+            cells.push_back(
+                box(skins_popup.model_button_centres[m], model, "model " + std::to_string(m)));
+        for (int c = 0; c < SKIN_COLOR_COUNT; c++)
+            cells.push_back(
+                box(skins_popup.color_button_centres[c], swatch, "colour " + std::to_string(c)));
+        Vec2 c, size;
+        ASSERT_TRUE(layout_placeholder_rect(panel, "popup_area", &c, &size));
+        const Box area = box({c.x + shift, c.y}, size, "the panel");
+        EXPECT_GE(area.y0, 0.0f) << describe(area);
+        EXPECT_LE(area.y1, h) << describe(area);
+        std::vector<Box> others;
+        ASSERT_TRUE(layout_placeholder_rect(footer, "done_button", &c, &size));
+        others.push_back(box({c.x + shift, c.y}, size, "DONE"));
+        for (int i = 0; i < locked->elements.capacity; i++) {
+            if (!locked->elements.used[i]) continue;
+            const auto* e = reinterpret_cast<const LayoutElement*>(locked->elements.items +
+                                                                   i * locked->elements.item_size);
+            if (e->type != ElementType::label || !e->label || !e->label->font) continue;
+            const Vec2 at = {w * e->origin.x + e->x + shift, h * e->origin.y + e->y};
+            others.push_back(box(at, {float(e->label->width), float(e->label->font->size)},
+                                 std::string("\"") + e->text + "\""));
+        }
+        for (size_t i = 0; i < cells.size(); i++) {
+            const Box& a = cells[i];
+            EXPECT_GE(std::min(a.x1 - a.x0, a.y1 - a.y0) * PHONE_PX_PER_POINT, FINGERTIP_PX)
+                << describe(a);
+            EXPECT_TRUE(a.x0 >= area.x0 && a.x1 <= area.x1 && a.y0 >= area.y0 && a.y1 <= area.y1)
+                << describe(a) << " is not on " << describe(area);
+            auto overlap = [&](const Box& b) {
+                return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+            };
+            for (size_t j = i + 1; j < cells.size(); j++)
+                EXPECT_FALSE(overlap(cells[j])) << describe(a) << " and " << describe(cells[j]);
+            for (const Box& b : others)
+                EXPECT_FALSE(overlap(b)) << describe(a) << " and " << describe(b);
+        }
+        screen_w = sw, screen_h = sh;
+    }
+    game = saved;
+    skins_step(0.0f);
+    layout_free(panel);
+    layout_free(footer);
+    layout_free(locked);
 }
 
 TEST_F(ShippedLayouts, LoadCleanlyWithEveryNameTheGameLooksUp) {

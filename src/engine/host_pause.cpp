@@ -1,0 +1,7 @@
+// host_pause.cpp: when the host asks the game to pause.
+#include "engine/host_pause.h"
+
+bool host_pause_wanted(const HostView& before, const HostView& now) {
+    return (now.unfocused && !before.unfocused) || (now.minimised && !before.minimised) ||
+           (now.hidden && !before.hidden) || (before.pad && !now.pad);
+}
