@@ -3,6 +3,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,62 @@ void script_count_hook(lua_State* L, lua_Debug* ar) {
 }
 
 Vec2 anchor_point(const LayoutElement& e) { return {screen_w * e.origin.x, screen_h * e.origin.y}; }
+
+float ui_scale = 1.0f;  // the interface scale asked for
+
+// The element's half size at scale 1, logical pixels.
+Vec2 half_size(const LayoutElement& e) {
+    switch (e.type) {
+    case ElementType::rect:
+    case ElementType::sprite9:
+    case ElementType::placeholder:
+        return {e.w * 0.5f, e.h * 0.5f};
+    case ElementType::sprite:
+        return e.sprite ? Vec2{e.sprite->width * e.scale * 0.5f, e.sprite->height * e.scale * 0.5f}
+                        : Vec2{0.0f, 0.0f};
+    case ElementType::label: {
+        if (!e.label || !e.label->font) return {0.0f, 0.0f};
+        float w = float(e.label->width);
+        if (e.max_width > 0.0f && e.max_width < w) w = e.max_width;
+        return {w * 0.5f + e.outline_width, float(e.label->font->size) * 0.5f};
+    }
+    case ElementType::fade:
+    case ElementType::none:
+        break;
+    }
+    return {0.0f, 0.0f};
+}
+
+// The largest k for which anchor + k * lo >= 0 and anchor + k * hi <= extent.
+float fit_along(float anchor, float lo, float hi, float extent) {
+    float k = INFINITY;
+    if (lo < 0.0f) k = std::min(k, anchor / -lo);
+    if (hi > 0.0f) k = std::min(k, (extent - anchor) / hi);
+    return k;
+}
+
+// The largest scale at which the panels, sprites and buttons of one layout
+// lie on the screen. Labels are left out: their texts change as the game
+// writes them, and the screen should not grow and shrink with a word; the
+// script keeps them inside their panels. Elements parked off the screen as
+// scripted are left out too, as are the fades, which cover the screen anyway.
+float layout_fit(const Layout* layout) {
+    float k = INFINITY;
+    const Pool& p = layout->elements;
+    for (int i = 0; p.items && i < p.capacity; i++) {
+        if (!p.used[i]) continue;
+        const LayoutElement& e = *reinterpret_cast<const LayoutElement*>(p.items + i * p.item_size);
+        if (e.type == ElementType::label) continue;
+        const Vec2 half = half_size(e);
+        if (half.x <= 0.0f && half.y <= 0.0f) continue;
+        const Vec2 a = anchor_point(e);
+        const float cx = a.x + e.x, cy = a.y + e.y;
+        if (cx < 0.0f || cx > screen_w || cy < 0.0f || cy > screen_h) continue;
+        k = std::min(k, fit_along(a.x, e.x - half.x, e.x + half.x, screen_w));
+        k = std::min(k, fit_along(a.y, e.y - half.y, e.y + half.y, screen_h));
+    }
+    return k;
+}
 
 Color color_arg(lua_State* L, int first) {
     uint8_t c[4];
@@ -241,7 +299,7 @@ constexpr luaL_Reg SCRIPT_FUNCTIONS[] = {
     {"set_label_outline", l_set_label_outline},
 };
 
-// Registers the eleven functions and `page`, compiles the text (light userdata at index 1)
+// Registers the eleven functions, `page` and UI_SCALE, compiles the text (light userdata at index 1)
 // and runs it under the instruction budget. Called through lua_pcallk.
 int run_script(lua_State* L) {
     const char* text = static_cast<const char*>(lua_touserdata(L, 1));
@@ -251,6 +309,10 @@ int run_script(lua_State* L) {
     }
     lua_pushinteger(L, loading.page);
     lua_setglobal(L, "page");
+    // The interface scale asked for, so a script can lay its screen out for
+    // a smaller area (buttons side by side at 100 %, stacked when larger).
+    lua_pushnumber(L, ui_scale);
+    lua_setglobal(L, "UI_SCALE");
     if (luaL_loadstring(L, text) != LUA_OK) return lua_error(L);
     lua_sethook(L, script_count_hook, LUA_MASKCOUNT, SCRIPT_HOOK_STEP);
     lua_callk(L, 0, LUA_MULTRET, 0, nullptr);
@@ -268,16 +330,8 @@ const LayoutElement* find_element(const Layout* layout, ElementType type, const 
     return nullptr;
 }
 
-}  // namespace
-
-Layout* layout_load(const char* name, int32_t page) {
-    if (layout_pool.capacity == 0 && !pool_create(&layout_pool, sizeof(Layout), LAYOUT_CAPACITY))
-        return nullptr;
-    Layout* layout = pool_new<Layout>(&layout_pool);
-    if (!layout) {
-        say("layout: all %d layouts in use, ui/%s not loaded\n", LAYOUT_CAPACITY, name);
-        return nullptr;
-    }
+// Runs "ui/<name>" into the layout's (empty) element pool.
+void fill(Layout* layout, const char* name) {
     pool_create(&layout->elements, sizeof(LayoutElement), LAYOUT_ELEMENT_CAPACITY);
 
     char relative[128];
@@ -286,23 +340,23 @@ Layout* layout_load(const char* name, int32_t page) {
     char* text = file_read_whole(nullptr);
     if (!text) {
         say("layout: cannot read %s: %s\n", relative, file_read_problem());
-        return layout;
+        return;
     }
     if (!layout->elements.items) {  // no room for the elements: keep the layout empty
         free(text);
-        return layout;
+        return;
     }
 
     loading = {};
     loading.layout = layout;
     loading.path = relative;
-    loading.page = page;
+    loading.page = layout->page;
     lua_State* L = lua_newstate(script_alloc, &loading);
     if (!L) {
         say("layout: cannot start Lua for %s\n", relative);
         free(text);
         loading = {};
-        return layout;
+        return;
     }
     // Everything that may allocate inside Lua runs under the protected call,
     // so running out of memory anywhere ends as a script error.
@@ -326,17 +380,102 @@ Layout* layout_load(const char* name, int32_t page) {
     lua_settop(L, 0);
     lua_close(L);
     loading = {};
+}
+
+// Frees the elements' sprites and labels and the element pool.
+void free_elements(Pool* p) {
+    for (int i = 0; i < p->capacity; i++) {
+        if (!p->used[i]) continue;
+        LayoutElement* e = pool_at<LayoutElement>(p, i);
+        if (e->type == ElementType::sprite)
+            sprite_free(e->sprite);
+        else if (e->type == ElementType::label)
+            label_free(e->label);
+    }
+    pool_destroy(p);
+}
+
+}  // namespace
+
+Layout* layout_load(const char* name, int32_t page) {
+    if (layout_pool.capacity == 0 && !pool_create(&layout_pool, sizeof(Layout), LAYOUT_CAPACITY))
+        return nullptr;
+    Layout* layout = pool_new<Layout>(&layout_pool);
+    if (!layout) {
+        say("layout: all %d layouts in use, ui/%s not loaded\n", LAYOUT_CAPACITY, name);
+        return nullptr;
+    }
+    snprintf(layout->name, sizeof layout->name, "%s", name);
+    layout->page = page;
+    fill(layout, name);
     return layout;
+}
+
+void layout_reload(Layout* layout) {
+    if (!layout) return;
+    Pool old = layout->elements;
+    layout->elements = {};
+    fill(layout, layout->name);
+    // The game's texts and colours stay on the labels of the same script text.
+    Pool& p = layout->elements;
+    for (int i = 0; p.items && i < p.capacity; i++) {
+        if (!p.used[i]) continue;
+        LayoutElement* e = pool_at<LayoutElement>(&p, i);
+        if (e->type != ElementType::label) continue;
+        for (int j = 0; old.items && j < old.capacity; j++) {
+            if (!old.used[j]) continue;
+            const LayoutElement* o = pool_at<LayoutElement>(&old, j);
+            if (o->type != ElementType::label || strcmp(o->text, e->text) != 0) continue;
+            e->color = o->color;
+            if (e->label && o->label && strcmp(e->label->text, o->label->text) != 0)
+                label_set_text(e->label, o->label->text);
+            break;
+        }
+    }
+    free_elements(&old);
+}
+
+void layout_set_ui_scale(float scale) { ui_scale = scale >= 1.0f && scale < 8.0f ? scale : 1.0f; }
+
+float layout_ui_scale() { return ui_scale; }
+
+void layout_group(Layout* a, Layout* b) {
+    if (!a || !b || a == b) return;
+    // Joins the two rings: a's and b's successors swap.
+    Layout* an = a->group_next ? a->group_next : a;
+    Layout* bn = b->group_next ? b->group_next : b;
+    a->group_next = bn;
+    b->group_next = an;
+}
+
+float layout_scale(const Layout* layout) {
+    if (!layout || layout->fixed_scale) return 1.0f;
+    float k = ui_scale;
+    const Layout* l = layout;
+    do {
+        k = std::min(k, layout_fit(l));
+        l = l->group_next ? l->group_next : layout;
+    } while (l != layout);
+    return k > 0.0f ? k : 1.0f;
+}
+
+void layout_element_rect(const Layout* layout, const LayoutElement& e, Vec2* centre, Vec2* size) {
+    const float k = layout_scale(layout);
+    const Vec2 a = anchor_point(e), half = half_size(e);
+    *centre = {a.x + k * e.x, a.y + k * e.y};
+    *size = {2.0f * k * half.x, 2.0f * k * half.y};
 }
 
 void layout_draw(const Layout* layout) {
     if (!layout || !layout->elements.items) return;
+    const float k = layout_scale(layout);
     const Pool& p = layout->elements;
     for (int i = 0; i < p.capacity; i++) {
         if (!p.used[i]) continue;
         const LayoutElement& e = *reinterpret_cast<const LayoutElement*>(p.items + i * p.item_size);
         matrix_push();
         translate(anchor_point(e));
+        if (k != 1.0f && e.type != ElementType::fade) scale({k, k});
         switch (e.type) {
         case ElementType::fade:
             set_color(e.color);
@@ -399,9 +538,10 @@ Vec2 layout_placeholder_pos(const Layout* layout, const char* name) {
 bool layout_placeholder_rect(const Layout* layout, const char* name, Vec2* centre, Vec2* size) {
     const LayoutElement* e = find_element(layout, ElementType::placeholder, name);
     if (!e) return false;
+    const float k = layout_scale(layout);
     Vec2 a = anchor_point(*e);
-    *centre = {a.x + e->x, a.y + e->y};
-    *size = {e->w, e->h};
+    *centre = {a.x + k * e->x, a.y + k * e->y};
+    *size = {k * e->w, k * e->h};
     return true;
 }
 
@@ -424,16 +564,14 @@ Label* layout_find_label(const Layout* layout, const char* text) {
 
 void layout_free(Layout* layout) {
     if (!layout) return;
-    Pool& p = layout->elements;
-    for (int i = 0; i < p.capacity; i++) {
-        if (!p.used[i]) continue;
-        LayoutElement* e = pool_at<LayoutElement>(&p, i);
-        if (e->type == ElementType::sprite)
-            sprite_free(e->sprite);
-        else if (e->type == ElementType::label)
-            label_free(e->label);
+    // Leaves its group: the one before it points past it.
+    if (Layout* next = layout->group_next) {
+        Layout* before = next;
+        while (before->group_next != layout) before = before->group_next;
+        before->group_next = next == before ? nullptr : next;
+        layout->group_next = nullptr;
     }
-    pool_destroy(&p);
+    free_elements(&layout->elements);
     pool_release(&layout_pool, layout);
 }
 

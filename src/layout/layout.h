@@ -3,11 +3,23 @@
 // A script runs once, in a fresh Lua state with no standard library and
 // eleven global functions that set the current origin, set the outline of
 // the labels that follow, or append elements (fades, rects, sprites,
-// nine-slice panels, labels, named placeholders). The game then draws the
+// nine-slice panels, labels, named placeholders), and the number UI_SCALE
+// (the interface scale asked for, below). The game then draws the
 // layout, finds placeholders and labels by name, and hit-tests presses
 // against placeholders. An element's centre sits at
 // (screen_w * origin.x + x, screen_h * origin.y + y), read at draw time, so
 // layouts follow window resizes.
+//
+// The interface scale (layout_set_ui_scale) draws every layout larger: each
+// element keeps its anchor point on the screen (an element anchored at an
+// edge stays at that edge) while its offset and size grow by the scale, as
+// if the layout were laid out in a smaller logical area of screen / scale
+// and that area stretched over the screen. A layout whose panels, sprites
+// or buttons would then reach past the screen's edges is drawn at the
+// largest scale that keeps them inside (smaller than 1 on a window too small
+// for it), so nothing is clipped; labels do not count (their texts change as
+// the game writes them), the scripts keep them on their panels. Layouts
+// drawn together (layout_group) share one scale.
 //
 // set_label_outline(r, g, b, a, width) gives every label added after it a
 // rim of that colour, `width` logical pixels wide (draw_label_outlined in
@@ -71,7 +83,27 @@ struct Layout {
     Pool elements;            // LayoutElement, in creation order
     bool debug_draw_enabled;  // draw placeholders as tinted boxes
     Color debug_draw_color;
+    bool fixed_scale;         // drawn as scripted, whatever the interface scale
+    Layout* group_next;       // the next layout of its group (a ring), or null alone
+    char name[64];            // the script's name under "ui/"
+    int32_t page;             // the page it was loaded for (its script's `page`)
 };
+
+// The interface scale every layout is drawn at (1 = as scripted; 1.25 and
+// 1.5 are the settings' choices). Values below 1 or not finite count as 1.
+void layout_set_ui_scale(float scale);
+float layout_ui_scale();
+
+// Puts `b` in `a`'s group: layouts drawn together (a screen and its extra
+// buttons) share one scale, the smallest any of them needs to fit.
+void layout_group(Layout* a, Layout* b);
+
+// The scale `layout` is drawn at on the current screen.
+float layout_scale(const Layout* layout);
+
+// An element's rectangle on the screen as drawn (centre and size, logical
+// pixels): labels as wide as their text and as tall as their font's size.
+void layout_element_rect(const Layout* layout, const LayoutElement& e, Vec2* centre, Vec2* size);
 
 // Loads "ui/<name>", the script's global `page` set to `page`, so one script
 // can describe each page of a screen. A missing script, or one that fails to compile, raises
@@ -79,6 +111,13 @@ struct Layout {
 // its name and Lua's message (or the limit); the elements made before the
 // error stay. Null only when all layouts are in use.
 Layout* layout_load(const char* name, int32_t page = 0);
+
+// Runs the layout's script again (after the interface scale changed, which
+// scripts read as the number UI_SCALE), in place: the same Layout, its
+// group and flags kept. Each label keeps the text and colour the game gave
+// the label of the same script text before. Errors are reported as by
+// layout_load.
+void layout_reload(Layout* layout);
 
 // Draws every element in creation order on top of the current model matrix.
 void layout_draw(const Layout* layout);

@@ -81,6 +81,9 @@ extern GameAssets assets;
 void game_init();
 // The shutdown hook: frees everything game_init made.
 void game_shutdown();
+// Runs every screen's layout script again, keeping the game's texts on
+// them (after the interface scale changed).
+void game_reload_layouts();
 
 // Places the 13 ground decals on distinct inner cells (exposed for tests).
 void place_ground_details();

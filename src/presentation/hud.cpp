@@ -13,6 +13,7 @@
 #include "presentation/camera.h"
 #include "presentation/menus.h"
 #include "presentation/replays.h"
+#include "presentation/settings.h"
 #include "render/draw2d.h"
 #include "render/batch.h"
 #include "render/label.h"
@@ -134,17 +135,20 @@ void draw_game_over_screen() {
     Vec2 p3 = layout_placeholder_pos(layout, "#e3");
     const LayoutElement* count = layout_find_label_element(layout, "#e4");
     const float dx = p2.x - p1.x;
+    const float grow = layout_scale(layout);  // the icons and counts grow with the screen
     float x = p1.x - float(n - 1) * dx * 0.5f;
     for (int k = 0; k < ENEMY_TYPE_COUNT; k++) {
         const uint16_t c = g.kills_by_type[k];
         if (c == 0) continue;
         matrix_push();
         translate({x, p1.y});
+        scale({grow, grow});
         set_color(WHITE);
         draw_sprite(assets.enemy_icons[k], {0.5f, 0.5f});
         matrix_reload();
         if (count) {
             translate({x, p3.y});
+            scale({grow, grow});
             set_color(count->color);
             char text[16];
             format_into(text, sizeof text, "%d", c);
@@ -167,16 +171,18 @@ void draw_level_up_screen() {
         const char* name;
         uint8_t kind;
     } cards[2] = {{"#14", g.level_up_option_a}, {"#24", g.level_up_option_b}};
+    const float grow = layout_scale(layout);  // the icons and badges grow with the cards
     for (const auto& card : cards) {
         const uint8_t kind = card.kind % UPGRADE_KIND_COUNT;
         Vec2 p = layout_placeholder_pos(layout, card.name);
         matrix_push();
         translate(p);
-        scale({3.0f, 3.0f});
+        scale({3.0f * grow, 3.0f * grow});
         set_color(WHITE);
         draw_sprite(assets.upgrade_icons[kind], {0.5f, 0.5f});
         matrix_reload();
-        translate({p.x + 48.0f, p.y - 48.0f});
+        translate({p.x + 48.0f * grow, p.y - 48.0f * grow});
+        scale({grow, grow});
         set_color(BADGE_COLOR);
         draw_sprite(assets.upgrade_level_bg, {0.5f, 0.5f});
         translate({-0.5f, -1.5f});
@@ -252,8 +258,9 @@ void draw_hud() {
         draw_rect(screen_w, screen_h, {0, 0});
     }
     if (g.game_over) draw_game_over_veil();
-    // Over the veil but behind the bar, the cards and their words.
-    if (g.confetti_active) draw_confetti();
+    // Over the veil but behind the bar, the cards and their words. Reduced
+    // motion: the confetti still falls in the world, unseen.
+    if (g.confetti_active && !settings.reduced_motion) draw_confetti();
     if (!g.in_lobby) draw_experience_bar();
     if (g.joystick_active) draw_joystick();
     if (g.game_over) {
@@ -278,7 +285,7 @@ void draw_hud() {
         menu_draw_lobby_ring();
     }
     if (g.skins_open && !menus.settings_open) draw_skins_popup();
-    if (g.camera_shake_timer > 0.0f) {
+    if (g.camera_shake_timer > 0.0f && !settings.reduced_motion) {
         float k = g.camera_shake_timer / tunables.camera_shake_duration;
         set_color(color_rgba(255, 255, 255, uint8_t(int(k * k * 255.0f))));
         draw_rect(screen_w, screen_h, {0, 0});

@@ -11,6 +11,7 @@
 #include "presentation/assets.h"
 #include "presentation/camera.h"
 #include "presentation/hud.h"
+#include "presentation/settings.h"
 #include "render/mesh.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -31,6 +32,10 @@ bool visible(float x, float z, float margin) {
     return g.view_min_x - margin <= x && x <= g.view_max_x + margin && g.view_min_z - margin <= z &&
            z <= g.view_max_z + margin;
 }
+
+// A flash (a hit tank, a pickup taken) shows unless the player asked for
+// reduced motion; the object is then drawn as usual.
+bool flash(bool on) { return on && !settings.reduced_motion; }
 
 // Objects drawn unlit, untextured and unshadowed in the current colour (a
 // hit tank flashes in one solid colour).
@@ -131,7 +136,7 @@ void draw_border_blocks() {
 void draw_player(ScenePass pass) {
     const GameState& g = game;
     const bool color = pass == ScenePass::color;
-    const bool blink = color && g.player_blink_timer > 0.0f;
+    const bool blink = color && flash(g.player_blink_timer > 0.0f);
     if (blink) enter_flat();
     if (color) {
         set_color(g.game_over ? color_rgba(50, 50, 50, 255)
@@ -166,7 +171,7 @@ void draw_player(ScenePass pass) {
 void draw_entity(ScenePass pass, const Mesh* mesh, Vec3 pos, float turn, float extra_scale,
                  bool flat) {
     if (!visible(pos.x, pos.z, 1.0f)) return;
-    const bool f = flat && pass == ScenePass::color;
+    const bool f = flash(flat) && pass == ScenePass::color;
     if (f) enter_flat();
     matrix_push();
     translate3(pos);
@@ -219,7 +224,7 @@ void draw_entities(ScenePass pass) {
         if (!pool_slot_used(&g.heal_pool, i)) continue;
         const Heal* h = pool_at<Heal>(&g.heal_pool, i);
         if (!visible(h->position.x, h->position.z, 1.0f)) continue;
-        const bool flat = h->remove_timer > 0.0f && pass == ScenePass::color;
+        const bool flat = flash(h->remove_timer > 0.0f) && pass == ScenePass::color;
         if (flat) enter_flat();
         matrix_push();
         translate3(h->position);
@@ -358,7 +363,7 @@ PassSetup scene_pass_setup() {
     s.camera_offset = t.camera_offset;
     Vec3 target = g.camera_focus;
     if (g.skins_open) target.x += skins_eased() * t.skins_camera_offset_x;
-    if (g.camera_shake_timer > 0.0f) {
+    if (g.camera_shake_timer > 0.0f && !settings.reduced_motion) {
         float a = t.camera_shake_amp * g.camera_shake_timer / t.camera_shake_duration;
         target.x += sinf(g.run_time * 150.0f) * a;
         target.z += cosf(g.run_time * 210.0f) * a;

@@ -5,6 +5,8 @@
 
 #include "audio/audio.h"
 #include "engine/engine.h"
+#include "layout/layout.h"
+#include "presentation/assets.h"
 #include "presentation/online.h"
 
 SavedSettings settings;
@@ -37,6 +39,7 @@ void settings_load() {
     engine.fps_enabled_in_release = settings.show_fps;
     msaa_at_start = settings.msaa_samples;
     bindings = settings.controls;
+    layout_set_ui_scale(settings_ui_scale_factor());
 }
 
 void settings_set_controls(const Bindings& controls) {
@@ -98,9 +101,15 @@ void settings_toggle_reduced_motion() {
     save();
 }
 
+float settings_ui_scale_factor() {
+    return float(UI_SCALES[settings.ui_scale % UI_SCALE_COUNT]) / 100.0f;
+}
+
 void settings_cycle_ui_scale(int32_t direction) {
     const int32_t n = UI_SCALE_COUNT;
     settings.ui_scale = uint8_t((settings.ui_scale + (direction < 0 ? n - 1 : 1)) % n);
+    layout_set_ui_scale(settings_ui_scale_factor());
+    game_reload_layouts();
     save();
 }
 

@@ -46,11 +46,14 @@ void settings_set_controls(const Bindings& controls);
 
 // The music's volume, in SETTINGS_VOLUME_STEPs like the sound's.
 void settings_change_music_volume(int32_t steps);
-// Reduced motion: no screen shake, flashes or confetti bursts.
+// Reduced motion: no camera shake, no flashes, no confetti; the run itself
+// plays the same.
 void settings_toggle_reduced_motion();
 // The interface scale: the next of 100, 125 and 150 % (`direction` +1) or
-// the one before (-1).
+// the one before (-1), applied to every screen at once.
 void settings_cycle_ui_scale(int32_t direction);
+// The scale chosen as a factor (1, 1.25 or 1.5).
+float settings_ui_scale_factor();
 
 // Online scores: off, daily runs, every run (`direction` +1 the next, -1
 // the one before). A player turning them on without a name gets one.

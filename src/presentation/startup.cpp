@@ -1,5 +1,6 @@
 // startup.cpp: the game's start-up and shutdown: assets, pools, tables,
 // water, ground decals, saved progress, and the lobby.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -162,6 +163,14 @@ void load_assets() {
     assets.replay_layout = layout_load("replay.lua");
     assets.scores_layout = layout_load("scores.lua");
     assets.controls_layout = layout_load("controls.lua");
+    // A screen and its extra button grow together; the skins popup stays as
+    // scripted, since its model and colour buttons are placed by the game.
+    layout_group(assets.lobby_layout, assets.lobby_watch_layout);
+    layout_group(assets.game_over_layout, assets.game_over_watch_layout);
+    layout_group(assets.settings_pages[0],
+                 assets.settings_pages[1]);  // the same size on either page
+    for (Layout* l : {assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout})
+        if (l) l->fixed_scale = true;
 
     // The HUD: score and level labels, its panels, the upgrade and enemy
     // icons, the level-up card's pieces, the pause button.
@@ -188,6 +197,15 @@ void load_assets() {
     assets.perk_label = label_create(TEXT_FONT, 22);
     assets.lock_icon = sprite_create("lock.png");
     assets.unlock_label = label_create(TEXT_FONT, 16);
+}
+
+// Every screen's layout, in the order they were loaded.
+std::array<Layout*, 14> all_layouts() {
+    return {assets.game_over_layout,    assets.level_up_layout,        assets.pause_layout,
+            assets.lobby_layout,        assets.skins_layout,           assets.skins_button_layout,
+            assets.skins_locked_layout, assets.settings_pages[0],      assets.settings_pages[1],
+            assets.lobby_watch_layout,  assets.game_over_watch_layout, assets.replay_layout,
+            assets.scores_layout,       assets.controls_layout};
 }
 
 }  // namespace
@@ -231,6 +249,10 @@ void game_init() {
     g.in_lobby = 1;
 }
 
+void game_reload_layouts() {
+    for (Layout* l : all_layouts()) layout_reload(l);
+}
+
 void game_shutdown() {
     GameState& g = game;
     game_destroy_pools();           // 1
@@ -264,14 +286,8 @@ void game_shutdown() {
     for (Mesh* m : {assets.bullet_mesh, assets.bullet2_mesh, assets.block_mesh, assets.diamond_mesh,
                     assets.bomb_mesh, assets.heal_mesh, assets.magnet_mesh})
         mesh_free(m);
-    for (Layout* l :
-         {assets.game_over_layout, assets.level_up_layout, assets.pause_layout, assets.lobby_layout,
-          assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout,
-          assets.settings_pages[0], assets.settings_pages[1], assets.lobby_watch_layout,
-          assets.game_over_watch_layout, assets.replay_layout, assets.scores_layout,
-           assets.controls_layout})
-        layout_free(l);      // 8
-    free(g.water_vertices);  // 9
+    for (Layout* l : all_layouts()) layout_free(l);  // 8
+    free(g.water_vertices);                          // 9
     g.water_vertices = nullptr;
     g.water_vertex_count = 0;
     dynamic_mesh_free(&assets.water);

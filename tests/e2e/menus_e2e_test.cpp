@@ -120,6 +120,8 @@ TEST_F(MenusE2e, SettingsTabsTurnThePageAndItsChoicesAreKept) {
     click_placeholder(assets.settings_layout, "scale_row");
     EXPECT_TRUE(settings.reduced_motion);
     EXPECT_STREQ(label_text(assets.settings_layout, "#scale"), "150 %");
+    EXPECT_EQ(layout_ui_scale(), 1.5f);  // every screen laid out again at once
+    EXPECT_STREQ(label_text(assets.settings_pages[0], "#music"), "50");  // texts kept through it
     // A row of the other page is not under the pointer here: the first
     // page's volume buttons stand where the second page's rows are.
     EXPECT_FALSE(layout_hit(assets.settings_layout, "volume_up",
@@ -132,6 +134,7 @@ TEST_F(MenusE2e, SettingsTabsTurnThePageAndItsChoicesAreKept) {
     EXPECT_EQ(settings.music_volume, 50);
     EXPECT_TRUE(settings.reduced_motion);
     EXPECT_EQ(settings.ui_scale, 2);
+    EXPECT_EQ(layout_ui_scale(), 1.5f);
     // The screen opens on its first page again.
     click_placeholder(assets.lobby_layout, "settings_button");
     EXPECT_EQ(assets.settings_layout, assets.settings_pages[0]);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,106 @@ TEST_F(ShippedLayouts, LoadCleanlyWithEveryNameTheGameLooksUp) {
         EXPECT_TRUE(harness_save_png(shot.c_str()));
         layout_free(l);
     }
+}
+
+// Every screen at every interface scale, on the default window and a small
+// one: each element lies inside the window and no two buttons overlap. The
+// screens at 150 % are saved for review.
+TEST_F(ShippedLayouts, EveryScreenFitsTheWindowAtEveryInterfaceScale) {
+    // The layouts the game draws together, with the page each is loaded for.
+    using Page = std::pair<const char*, int32_t>;
+    const std::vector<std::vector<Page>> screens = {
+        {{"lobby.lua", 0}, {"lobby_watch.lua", 0}},
+        {{"game_over.lua", 0}, {"game_over_watch.lua", 0}},
+        {{"level_up.lua", 0}},
+        {{"pause.lua", 0}},
+        {{"settings.lua", 1}, {"settings.lua", 2}},
+        {{"scores.lua", 0}},
+        {{"replay.lua", 0}},
+    };
+    mkdir("../screenshots", 0755);
+    const float sw = screen_w, sh = screen_h;
+    for (const auto& files : screens) {
+        std::vector<Layout*> layouts;
+        for (const auto& [f, page] : files) layouts.push_back(layout_load(f, page));
+        for (size_t i = 1; i < layouts.size(); i++) layout_group(layouts[0], layouts[i]);
+        for (auto [w, h] : {std::pair{405.0f, 720.0f}, {540.0f, 960.0f}}) {
+            for (float ui : {1.0f, 1.25f, 1.5f}) {
+                screen_w = w, screen_h = h;
+                layout_set_ui_scale(ui);
+                for (Layout* l : layouts) layout_reload(l);  // as the settings do
+                const float k = layout_scale(layouts[0]);
+                const std::string where = std::string(files[0].first) + " at " + std::to_string(int(w)) +
+                                          "x" + std::to_string(int(h)) + ", scale " +
+                                          std::to_string(ui) + " (drawn at " +
+                                          std::to_string(k) + ")";
+                EXPECT_LE(k, ui) << where;
+                printf("%s\n", where.c_str());
+                // Where the screen has room, it grows as asked.
+                if (w == 540.0f && ui == 1.0f) {
+                    EXPECT_EQ(k, 1.0f) << where;
+                }
+                std::vector<std::pair<Vec2, Vec2>> buttons;
+                std::vector<std::string> names;
+                std::vector<const Layout*> owners;
+                for (const Layout* l : layouts) {
+                    EXPECT_EQ(layout_scale(l), k) << where;
+                    const Pool& p = l->elements;
+                    for (int i = 0; i < p.capacity; i++) {
+                        if (!p.used[i]) continue;
+                        const auto& e =
+                            *reinterpret_cast<const LayoutElement*>(p.items + i * p.item_size);
+                        Vec2 c, size;
+                        layout_element_rect(l, e, &c, &size);
+                        if (size.x <= 0.0f && size.y <= 0.0f) continue;
+                        // A label parked below the screen only lends its font.
+                        if (c.y > 2.0f * h) continue;
+                        const float slack = 0.01f;
+                        EXPECT_TRUE(c.x - size.x / 2 >= -slack && c.x + size.x / 2 <= w + slack &&
+                                    c.y - size.y / 2 >= -slack && c.y + size.y / 2 <= h + slack)
+                            << where << ": " << e.text << " at " << c.x << "," << c.y << " size "
+                            << size.x << "x" << size.y;
+                        if (e.type == ElementType::placeholder && e.w > 0.0f && e.h > 0.0f) {
+                            buttons.push_back({c, size});
+                            names.push_back(e.text);
+                            owners.push_back(l);
+                        }
+                    }
+                }
+                for (size_t a = 0; a < buttons.size(); a++)
+                    for (size_t b = a + 1; b < buttons.size(); b++) {
+                        // Two pages of one screen never show together.
+                        if (owners[a] != owners[b] && strcmp(owners[a]->name, owners[b]->name) == 0)
+                            continue;
+                        const auto& [ca, sa] = buttons[a];
+                        const auto& [cb, sb] = buttons[b];
+                        const bool apart = std::abs(ca.x - cb.x) >= (sa.x + sb.x) / 2 ||
+                                           std::abs(ca.y - cb.y) >= (sa.y + sb.y) / 2;
+                        // A row's own steps ("volume_up" on "volume_row") lie on it
+                        // and are hit first.
+                        const std::string& na = names[a];
+                        const std::string& nb = names[b];
+                        if (na.substr(0, na.find('_')) == nb.substr(0, nb.find('_'))) continue;
+                        EXPECT_TRUE(apart) << where << ": " << names[a] << " overlaps " << names[b];
+                    }
+                if (ui == 1.5f) {
+                    begin_2d();
+                    renderer_clear_color(0.3f, 0.45f, 0.3f, 1.0f);
+                    renderer_clear_all();
+                    // One page of a paged screen: the first.
+                    for (const Layout* l : layouts)
+                        if (l == layouts[0] || strcmp(l->name, layouts[0]->name) != 0)
+                            layout_draw(l);
+                    const std::string shot = std::string("../screenshots/layout_150_") +
+                                             std::to_string(int(w)) + "_" + files[0].first + ".png";
+                    EXPECT_TRUE(harness_save_png(shot.c_str()));
+                }
+            }
+        }
+        for (Layout* l : layouts) layout_free(l);
+    }
+    screen_w = sw, screen_h = sh;
+    layout_set_ui_scale(1.0f);
 }
 
 TEST_F(ShippedLayouts, DoneButtonLiesInsideThePopupArea) {
