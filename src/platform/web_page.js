@@ -35,6 +35,13 @@ mergeInto(LibraryManager.library, {
     return typeof Module.seed === "number" ? Module.seed >>> 0 : 0;
   },
 
+  // Whether the page is on a touch screen (its main pointer is a finger),
+  // as the browser knows before the first touch.
+  page_touch_screen: function() {
+    var media = function(query) { return !!(window.matchMedia && window.matchMedia(query).matches); };
+    return media("(pointer: coarse)") || (navigator.maxTouchPoints > 0 && !media("(pointer: fine)")) ? 1 : 0;
+  },
+
   // A wall clock given by the page (Module.wallClock, seconds since 1970
   // UTC, as tests give one so a daily run's day is known and fixed); 0 reads
   // the real clock.

@@ -104,6 +104,16 @@ void show_key_words(InputKind kind) {
                                                                             : pad
                                                                                 ? "B to resume"
                                                                                 : "Esc to resume");
+    // The level-up cards' keys (a pad's X and Y are 1 and 2); a card is
+    // tapped on a touch screen. The markers name their keys only where
+    // there are keys.
+    const char* left_card = touch ? "" : pad ? "press X" : "press 1";
+    const char* right_card = touch ? "" : pad ? "press Y" : "press 2";
+    set_label_text(layout_find_label(assets.level_up_layout, "press 1"), left_card);
+    set_label_text(layout_find_label(assets.level_up_layout, "press 2"), right_card);
+    const bool keys = kind == InputKind::keys || kind == InputKind::mouse;
+    set_label_text(markers.frozen, keys ? "Frozen (P)" : "Frozen");
+    set_label_text(markers.muted, keys ? "Muted (M)" : "Muted");
     // The lobby's first hint, while it shows.
     set_label_text(layout_find_label(assets.lobby_layout, "Tap to change tank"),
                    touch                      ? "Tap SKINS to change tank"
@@ -409,6 +419,17 @@ Vec2 status_markers_origin() {
     if (game.in_lobby || MARKER_INSET + widest < bar_left) return {MARKER_INSET, MARKER_INSET};
     const float bar_y = screen_h > screen_w ? t.xp_bar_y_portrait : t.xp_bar_y_landscape;
     return {MARKER_INSET, bar_y + (t.xp_bar_h + 4.0f) * 0.5f + 6.0f};
+}
+
+uint32_t menus_shown_markers(const char** out, uint32_t max) {
+    uint32_t n = 0;
+    auto shown = [&](const Label* l) {
+        if (l && n < max) out[n++] = l->text;
+    };
+    if (engine.engine_paused) shown(markers.frozen);
+    if (settings.muted) shown(markers.muted);
+    if (engine_quit_pending(engine.last_frame_time)) shown(markers.quit);
+    return n;
 }
 
 void status_markers_draw() {
