@@ -77,6 +77,54 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Keeps the files an import just wrote (their names, one a line, in the
+  // save folder) in IndexedDB, with the folders they are in, in one
+  // transaction; then tells the page (torvane_page_saves_imported), which
+  // starts the game again on them.
+  saves_keep_imported__deps: ["$FS", "$IDBFS"],
+  saves_keep_imported: function(names) {
+    var done = function(error) {
+      if (error) console.warn("saves: cannot keep the imported saves in the browser's storage (" + error + ")");
+      if (typeof torvane_page_saves_imported === "function") torvane_page_saves_imported(!error);
+    };
+    var root = "/saves";
+    var paths = [];
+    UTF8ToString(names).split("\n").forEach(function(name) {
+      if (!name) return;
+      var slash = name.indexOf("/");
+      if (slash > 0 && paths.indexOf(root + "/" + name.slice(0, slash)) < 0)
+        paths.push(root + "/" + name.slice(0, slash));
+      paths.push(root + "/" + name);
+    });
+    var mount;
+    try {
+      mount = FS.lookupPath(root).node.mount;
+    } catch (e) {
+      return done(e);
+    }
+    IDBFS.getDB(mount.mountpoint, function(err, db) {
+      if (err) return done(err);
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      } catch (e) {
+        return done(e);
+      }
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.oncomplete = function() { done(null); };
+      transaction.onabort = function(e) { done((e.target && e.target.error) || "aborted"); };
+      paths.sort().forEach(function(path) {
+        IDBFS.loadLocalEntry(path, function(err, entry) {
+          if (err) {
+            transaction.abort();
+            return;
+          }
+          IDBFS.storeRemoteEntry(store, path, entry, function() {});
+        });
+      });
+    });
+  },
+
   // Copies to IndexedDB each saved file that is newer than the stored one.
   // Nothing stored is ever removed and an older file never replaces a newer
   // one, so of two tabs of the game the later save is kept, whole.
