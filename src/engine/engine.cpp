@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/command_line.h"
 #include "engine/config.h"
 #include "engine/files.h"
 #include "engine/paths.h"
@@ -189,4 +190,39 @@ void engine_register_config() {
     config_register_typed("board_url", engine.board_url, CONFIG_STRING);
     config_end_section();
     config_add_hook(check_main_config);
+}
+
+bool engine_load_config_without_window(const char* config_file, const char* who, FILE* err,
+                                       void (*register_more)()) {
+    char* text = nullptr;
+    uint32_t size = 0;
+    if (config_file) {
+        format_into(path_buffer, sizeof path_buffer, "%s", config_file);
+        text = file_read_whole(&size);
+        if (!text) {
+            fprintf(err, "%s: ", who);
+            command_line_print_escaped(err, config_file);
+            fprintf(err, ": cannot read it: %s\n", file_read_problem());
+            return false;
+        }
+    }
+    char dir[PATH_BUFFER_SIZE];
+    program_dir(dir, sizeof dir);
+    DataDirSearch search;
+    data_dir_search(dir, &search);
+    if (!data_dir_enter(search)) {
+        free(text);
+        return false;
+    }
+    config_clear();
+    engine_register_config();
+    register_more();
+    if (text) {
+        config_parse_bytes(text, size, config_file);
+        config_run_hooks();
+        free(text);
+    } else {
+        config_load();
+    }
+    return true;
 }

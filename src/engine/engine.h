@@ -6,6 +6,7 @@
 // the window and the frame loop, and fills this in.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/hooks.h"
 
@@ -83,6 +84,17 @@ bool engine_enter_data_dir();
 // post-load check that holds sound_volume within 0..SOUND_VOLUME_MAX and
 // msaa_samples to one of its values (one stderr line for each it changes).
 void engine_register_config();
+
+// The settings as the game reads them, for the programs that play runs
+// without a window (the replay check, the board server): reads
+// `config_file` when given (before anything moves, so a relative name means
+// what it meant at start-up), enters the data the game would use, registers
+// the engine's settings and `register_more`'s, then takes the given file or
+// the data's config.txt. False, with one line on `err` starting with `who`,
+// when the file cannot be read or there is no data. The data directory is
+// left as the working directory.
+bool engine_load_config_without_window(const char* config_file, const char* who, FILE* err,
+                                       void (*register_more)());
 
 // Seed of the random generator for the next start; 0 (the default) seeds
 // from the calendar time. Tests set it to get the same world twice.

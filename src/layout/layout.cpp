@@ -26,6 +26,7 @@ struct Loading {
     Color outline;         // what set_label_outline set for the labels that follow
     float outline_width;   // 0 = none
     const char* path;      // for messages
+    int32_t page;          // the global `page` the script sees
     bool overflowed;       // the element limit was reported for this script
     int64_t instructions;  // counted in steps of SCRIPT_HOOK_STEP
     int stopped_at_line;   // where the instruction budget ran out; -1 = unknown
@@ -240,7 +241,7 @@ constexpr luaL_Reg SCRIPT_FUNCTIONS[] = {
     {"set_label_outline", l_set_label_outline},
 };
 
-// Registers the eleven functions, compiles the text (light userdata at index 1)
+// Registers the eleven functions and `page`, compiles the text (light userdata at index 1)
 // and runs it under the instruction budget. Called through lua_pcallk.
 int run_script(lua_State* L) {
     const char* text = static_cast<const char*>(lua_touserdata(L, 1));
@@ -248,6 +249,8 @@ int run_script(lua_State* L) {
         lua_pushcclosure(L, fn.func, 0);
         lua_setglobal(L, fn.name);
     }
+    lua_pushinteger(L, loading.page);
+    lua_setglobal(L, "page");
     if (luaL_loadstring(L, text) != LUA_OK) return lua_error(L);
     lua_sethook(L, script_count_hook, LUA_MASKCOUNT, SCRIPT_HOOK_STEP);
     lua_callk(L, 0, LUA_MULTRET, 0, nullptr);
@@ -267,7 +270,7 @@ const LayoutElement* find_element(const Layout* layout, ElementType type, const 
 
 }  // namespace
 
-Layout* layout_load(const char* name) {
+Layout* layout_load(const char* name, int32_t page) {
     if (layout_pool.capacity == 0 && !pool_create(&layout_pool, sizeof(Layout), LAYOUT_CAPACITY))
         return nullptr;
     Layout* layout = pool_new<Layout>(&layout_pool);
@@ -293,6 +296,7 @@ Layout* layout_load(const char* name) {
     loading = {};
     loading.layout = layout;
     loading.path = relative;
+    loading.page = page;
     lua_State* L = lua_newstate(script_alloc, &loading);
     if (!L) {
         say("layout: cannot start Lua for %s\n", relative);

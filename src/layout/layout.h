@@ -72,11 +72,12 @@ struct Layout {
     Color debug_draw_color;
 };
 
-// Loads "ui/<name>". A missing script, or one that fails to compile, raises
+// Loads "ui/<name>", the script's global `page` set to `page`, so one script
+// can describe each page of a screen. A missing script, or one that fails to compile, raises
 // an error or goes past one of the limits above, is reported on stderr with
 // its name and Lua's message (or the limit); the elements made before the
 // error stay. Null only when all layouts are in use.
-Layout* layout_load(const char* name);
+Layout* layout_load(const char* name, int32_t page = 0);
 
 // Draws every element in creation order on top of the current model matrix.
 void layout_draw(const Layout* layout);

@@ -63,7 +63,8 @@ struct GameAssets {
     Layout* skins_layout;
     Layout* skins_button_layout;
     Layout* skins_locked_layout;
-    Layout* settings_layout;
+    Layout* settings_pages[2];       // the settings' two pages
+    Layout* settings_layout;         // the one shown
     Layout* lobby_watch_layout;      // the best run's WATCH button
     Layout* game_over_watch_layout;  // the run's WATCH button
     Layout* replay_layout;           // the controls while a replay plays

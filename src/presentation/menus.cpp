@@ -136,8 +136,30 @@ const char* msaa_text(int32_t samples) {
     }
 }
 
+// Writes a value on whichever page has it (the note on both).
 void set_value(const char* name, const char* text) {
-    label_set_text(layout_find_label(assets.settings_layout, name), text);
+    for (const Layout* page : assets.settings_pages)
+        if (Label* label = layout_find_label(page, name)) label_set_text(label, text);
+}
+
+SettingsRow settings_row() {
+    return SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count));
+}
+
+// The rows the ring goes over on the page shown, in order: the page's own,
+// BACK, the tabs.
+uint8_t ring_rows(SettingsRow* rows) {
+    uint8_t n = 0;
+    for (uint8_t r = 0; r < uint8_t(SettingsRow::back); r++)
+        if (SETTINGS_ROW_PAGE[r] == menus.settings_page) rows[n++] = SettingsRow(r);
+    rows[n++] = SettingsRow::back;
+    rows[n++] = SettingsRow::tabs;
+    return n;
+}
+
+void show_page(uint8_t page) {
+    menus.settings_page = uint8_t(page % SETTINGS_PAGE_COUNT);
+    assets.settings_layout = assets.settings_pages[menus.settings_page];
 }
 
 // The values shown: what is in force (fullscreen as the window is now).
@@ -145,6 +167,12 @@ void show_values() {
     char volume[16];
     format_into(volume, sizeof volume, "%d", int(settings.sound_volume));
     set_value("#volume", volume);
+    format_into(volume, sizeof volume, "%d", int(settings.music_volume));
+    set_value("#music", volume);
+    set_value("#motion", settings.reduced_motion ? "On" : "Off");
+    char scale[16];
+    format_into(scale, sizeof scale, "%d %%", int(UI_SCALES[settings.ui_scale % UI_SCALE_COUNT]));
+    set_value("#scale", scale);
     set_value("#sound", settings.muted ? "Muted" : "On");
     set_value("#fullscreen", engine.fullscreen ? "On" : "Off");
     set_value("#msaa", msaa_text(settings.msaa_samples));
@@ -153,25 +181,26 @@ void show_values() {
                          : settings.online == OnlineScores::daily ? "Daily runs"
                          : settings.online == OnlineScores::all   ? "Every run"
                                                                   : "Off");
-    const bool typing =
-        SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count)) == SettingsRow::name;
+    const SettingsRow row = settings_row();
+    const bool typing = row == SettingsRow::name;
     char name[PLAYER_NAME_MAX + 2];
     format_into(name, sizeof name, "%s%s", settings.player_name, typing ? "_" : "");
     set_value("#name", settings.player_name[0] || typing ? name : "None yet");
-    const auto row = SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count));
     const char* note = "";
     if (settings_msaa_waits_for_restart())
         note = "Anti-aliasing changes at the next start";
     else if (typing)
         note = "Type a name: letters, digits, - and _";
-    else if (SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count)) ==
-                 SettingsRow::online &&
-             !online_board_set())
+    else if (row == SettingsRow::online && !online_board_set())
         note = "No board is set: board_url in config.txt";
     else if (online_waiting() > 0)
         note = online_outbox_status();
     else if (row == SettingsRow::fps)
         note = "Frames a second: the last second, the fewest, the most";
+    else if (row == SettingsRow::motion)
+        note = "No screen shake, flashes or confetti";
+    else if (row == SettingsRow::tabs)
+        note = engine.input_kind == InputKind::keys ? "Left and Right turn the page" : "";
     else if (row != SettingsRow::back)
         note = engine.input_kind == InputKind::touch   ? "Tap a row to change it"
                : engine.input_kind == InputKind::mouse ? "Click a row to change it"
@@ -230,6 +259,18 @@ void change(SettingsRow row, int32_t step) {
     case SettingsRow::online:
         if (!online_board_set()) return;
         settings_cycle_online(step);
+        break;
+    case SettingsRow::music:
+        settings_change_music_volume(step);
+        break;
+    case SettingsRow::motion:
+        settings_toggle_reduced_motion();
+        break;
+    case SettingsRow::scale:
+        settings_cycle_ui_scale(step);
+        break;
+    case SettingsRow::tabs:
+        show_page(uint8_t(menus.settings_page + 1));
         break;
     case SettingsRow::name:
     case SettingsRow::back:
@@ -295,6 +336,9 @@ void menus_sync() {
     }
     if (g.paused && !menus.pause_seen) menus.pause_focus = 0;
     if (g.game_over && !menus.game_over_seen) menus.game_over_focus = 0;
+    // A replay started from the scores screen (a row of the day's board
+    // plays once its bytes arrive) takes the place of the screen.
+    if (menus.scores_open && replays_watching()) menus.scores_open = false;
     menus.lobby_seen = lobby;
     menus.pause_seen = g.paused;
     menus.game_over_seen = g.game_over;
@@ -345,6 +389,7 @@ void settings_screen_open(bool from_pause) {
     menus.settings_open = true;
     menus.settings_from_pause = from_pause;
     menus.settings_focus = 0;
+    show_page(0);
     show_values();
     sounds_ui(SOUND_BUTTON_PRESS);
 }
@@ -355,14 +400,19 @@ void settings_screen_close() {
 }
 
 void settings_screen_key(KeyCode code, int mods) {
-    uint8_t& focus = menus.settings_focus;
-    const auto row = SettingsRow(focus % uint8_t(SettingsRow::count));
+    const SettingsRow row = settings_row();
     // While the name is typed only the arrows move the ring.
     if (row == SettingsRow::name && code != KEY_UP && code != KEY_DOWN && type_name(code, mods)) {
         show_values();
         return;
     }
-    if (menu_focus_key(code, &focus, uint8_t(SettingsRow::count), false)) {
+    SettingsRow rows[uint8_t(SettingsRow::count)];
+    const uint8_t n = ring_rows(rows);
+    uint8_t at = 0;
+    while (at < n && rows[at] != row) at++;
+    if (at == n) at = 0;
+    if (menu_focus_key(code, &at, n, false)) {
+        menus.settings_focus = uint8_t(rows[at]);
         show_values();
         return;
     }
@@ -379,23 +429,40 @@ void settings_screen_key(KeyCode code, int mods) {
 
 void settings_screen_press(Vec2 pos) {
     const Layout* layout = assets.settings_layout;
-    if (layout_hit(layout, "volume_down", pos)) {
-        menus.settings_focus = uint8_t(SettingsRow::volume);
-        change(SettingsRow::volume, -1);
-    } else if (layout_hit(layout, "volume_up", pos)) {
-        menus.settings_focus = uint8_t(SettingsRow::volume);
-        change(SettingsRow::volume, +1);
-    } else if (layout_hit(layout, "back_button", pos)) {
+    constexpr SettingsRow STEPPED[] = {SettingsRow::volume, SettingsRow::music};
+    constexpr const char* STEPS[][2] = {{"volume_down", "volume_up"}, {"music_down", "music_up"}};
+    if (layout_hit(layout, "back_button", pos)) {
         settings_screen_close();
         return;
-    } else {
-        // A press on a row other than the volume's changes it as Enter does.
-        for (uint8_t r = uint8_t(SettingsRow::sound); r < uint8_t(SettingsRow::back); r++) {
-            if (!layout_hit(layout, SETTINGS_ROWS[r], pos)) continue;
-            menus.settings_focus = r;
-            change(SettingsRow(r), +1);
-            break;
+    }
+    for (uint8_t page = 0; page < SETTINGS_PAGE_COUNT; page++) {
+        if (!layout_hit(layout, SETTINGS_TABS[page], pos)) continue;
+        if (page != menus.settings_page) {
+            show_page(page);
+            menus.settings_focus = uint8_t(SettingsRow::tabs);
+            sounds_ui(SOUND_BUTTON_PRESS);
         }
+        show_values();
+        return;
+    }
+    for (int i = 0; i < 2; i++) {
+        for (int32_t step : {-1, +1}) {
+            if (!layout_hit(layout, STEPS[i][step > 0], pos)) continue;
+            menus.settings_focus = uint8_t(STEPPED[i]);
+            change(STEPPED[i], step);
+            show_values();
+            return;
+        }
+    }
+    // A press on another row of the page changes it as Enter does.
+    for (uint8_t r = 0; r < uint8_t(SettingsRow::back); r++) {
+        const auto row = SettingsRow(r);
+        if (SETTINGS_ROW_PAGE[r] != menus.settings_page || row == SettingsRow::volume ||
+            row == SettingsRow::music || !layout_hit(layout, SETTINGS_ROWS[r], pos))
+            continue;
+        menus.settings_focus = r;
+        change(row, +1);
+        break;
     }
     show_values();
 }
@@ -405,8 +472,10 @@ void settings_screen_draw() {
     // a frame after the request.
     set_value("#fullscreen", engine.fullscreen ? "On" : "Off");
     layout_draw(assets.settings_layout);
+    const SettingsRow row = settings_row();
     menu_draw_ring(assets.settings_layout, MENU_RING_ON_PANEL,
-                   SETTINGS_ROWS[menus.settings_focus % uint8_t(SettingsRow::count)]);
+                   row == SettingsRow::tabs ? SETTINGS_TABS[menus.settings_page]
+                                            : SETTINGS_ROWS[uint8_t(row)]);
 }
 
 Vec2 status_markers_origin() {

@@ -25,20 +25,30 @@ constexpr const char* LOBBY_BUTTONS[] = {"play_button",   "daily_button",    "sk
 constexpr const char* GAME_OVER_BUTTONS[] = {"continue_button", "watch_button"};
 constexpr const char* PAUSE_BUTTONS[] = {"resume_button", "restart_button", "settings_button",
                                          "lobby_button"};
+// The settings' rows, page by page (SETTINGS_ROW_PAGE), then the two that
+// every page has: BACK, and the tabs that turn the page (on the ring after
+// BACK, so Down from BACK wraps to them and on to the first row).
 enum class SettingsRow : uint8_t {
     volume,
+    music,
     sound,
     fullscreen,
     msaa,
     fps,
     online,
     name,
+    motion,
+    scale,
     back,
+    tabs,
     count
 };
-constexpr const char* SETTINGS_ROWS[] = {"volume_row", "sound_row",  "fullscreen_row",
-                                         "msaa_row",   "fps_row",    "online_row",
-                                         "name_row",   "back_button"};
+constexpr const char* SETTINGS_ROWS[] = {"volume_row", "music_row", "sound_row",   "fullscreen_row",
+                                         "msaa_row",   "fps_row",   "online_row",  "name_row",
+                                         "motion_row", "scale_row", "back_button", "tabs"};
+constexpr uint8_t SETTINGS_PAGE_COUNT = 2;
+constexpr uint8_t SETTINGS_ROW_PAGE[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1};  // up to BACK
+constexpr const char* SETTINGS_TABS[SETTINGS_PAGE_COUNT] = {"sound_tab", "play_tab"};
 constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
 
@@ -47,6 +57,7 @@ struct MenuState {
     uint8_t pause_focus;      // index into PAUSE_BUTTONS
     uint8_t game_over_focus;  // index into GAME_OVER_BUTTONS
     uint8_t settings_focus;   // a SettingsRow
+    uint8_t settings_page;    // the page shown, 0 or 1
     bool settings_open;
     bool scores_open;
     bool scores_today;            // the day's board rather than the player's own runs

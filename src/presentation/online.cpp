@@ -16,7 +16,6 @@
 #include "engine/say.h"
 #include "game/daily.h"
 #include "net/net.h"
-#include "presentation/menus.h"
 #include "presentation/replays.h"
 #include "presentation/save.h"
 #include "presentation/scores.h"
@@ -40,8 +39,9 @@ struct Online {
     uint32_t sending_id;
     double retry_at;
     double backoff;
-    bool held;         // the name is taken or the key refused: waits for a new name
-    uint32_t last_id;  // the outbox id of the last run queued, 0 for none
+    bool held;  // the name is taken or the key refused: waits for a new name
+    char held_name[PLAYER_NAME_MAX + 1];  // the name the runs were held for
+    uint32_t last_id;                     // the outbox id of the last run queued, 0 for none
     char last_status[128];
     char outbox_status[128];
     char key[KEY_TEXT + 1];
@@ -327,8 +327,7 @@ void take_fetches() {
     if (on.replay_slot >= 0 && net_take(on.replay_slot, &r)) {
         on.replay_slot = -1;
         if (r.status == 200 && !r.body.empty() && r.body.size() <= REPLAY_MAX_BYTES) {
-            if (replays_watch_bytes(r.body.data(), uint32_t(r.body.size()), on.replay_who))
-                menus.scores_open = false;
+            replays_watch_bytes(r.body.data(), uint32_t(r.body.size()), on.replay_who);
         } else {
             char why[96];
             printable_copy(r.status ? error_of(r) : std::string(r.error), why, sizeof why);
@@ -378,9 +377,8 @@ void online_update(double now) {
     }
     take_fetches();
     // A new name lets runs held for the old one go again.
-    static char held_name[PLAYER_NAME_MAX + 1];
-    if (on.held && strcmp(held_name, settings.player_name) != 0) on.held = false;
-    if (!on.held) format_into(held_name, sizeof held_name, "%s", settings.player_name);
+    if (on.held && strcmp(on.held_name, settings.player_name) != 0) on.held = false;
+    if (!on.held) format_into(on.held_name, sizeof on.held_name, "%s", settings.player_name);
     if (online_enabled()) start_send();
 }
 

@@ -400,39 +400,10 @@ int replays_verify_command(const char* file, const char* config, FILE* out, FILE
         fprintf(err, "cannot read it: %s\n", file_read_problem());
         return 2;
     }
-    // The settings given, read before the data directory is entered.
-    char* config_text = nullptr;
-    uint32_t config_size = 0;
-    if (config) {
-        format_into(path_buffer, sizeof path_buffer, "%s", config);
-        config_text = file_read_whole(&config_size);
-        if (!config_text) {
-            fputs("torvane: ", err);
-            command_line_print_escaped(err, config);
-            fprintf(err, ": cannot read it: %s\n", file_read_problem());
-            free(bytes);
-            return 2;
-        }
-    }
     // The tunables as the game reads them, from the data it would use.
-    char dir[PATH_BUFFER_SIZE];
-    program_dir(dir, sizeof dir);
-    DataDirSearch search;
-    data_dir_search(dir, &search);
-    if (!data_dir_enter(search)) {
+    if (!engine_load_config_without_window(config, "torvane", err, register_game_config)) {
         free(bytes);
-        free(config_text);
         return 2;
-    }
-    config_clear();
-    engine_register_config();
-    register_game_config();
-    if (config_text) {
-        config_parse_bytes(config_text, config_size, config);
-        config_run_hooks();
-        free(config_text);
-    } else {
-        config_load();
     }
     replay_simulation_prepare();
 

@@ -29,8 +29,8 @@ constexpr uint8_t SETTINGS_MSAA_OFF = 1;
 constexpr const char TEMP_SUFFIX[] = ".tmp-";
 constexpr const char OLD_TEMP_SUFFIX[] = ".tmp";  // the one fixed name earlier versions used
 uint8_t migration_version;                        // 0 until read this run
-bool migration_pending;  // the marker waits for the first save: no folder yet
-uint64_t best_score_on_disk;                      // the best score last read or written
+bool migration_pending;       // the marker waits for the first save: no folder yet
+uint64_t best_score_on_disk;  // the best score last read or written
 
 // Reads the first `capacity` bytes of a saved file (the rest of a longer
 // file is never read). Returns the bytes read, or -1 when there is no file,
@@ -276,6 +276,10 @@ int32_t save_decode_settings(const uint8_t* b, int32_t size, SavedSettings* s) {
             taken++;
         }
     }
+    constexpr int32_t MUSIC = 7 + PLAYER_NAME_MAX;
+    if (size > MUSIC && b[MUSIC] <= SOUND_VOLUME_MAX) s->music_volume = b[MUSIC], taken++;
+    flag(MUSIC + 1, &s->reduced_motion);
+    if (size > MUSIC + 2 && b[MUSIC + 2] < UI_SCALE_COUNT) s->ui_scale = b[MUSIC + 2], taken++;
     return taken;
 }
 
@@ -325,6 +329,10 @@ void save_encode_settings(const SavedSettings& s, uint8_t out[SETTINGS_FILE_SIZE
         bytes[6] = uint8_t(n);
         memcpy(bytes + 7, s.player_name, n);
     }
+    constexpr int32_t MUSIC = 7 + PLAYER_NAME_MAX;
+    bytes[MUSIC] = uint8_t(std::clamp(s.music_volume, int32_t(0), SOUND_VOLUME_MAX));
+    bytes[MUSIC + 1] = uint8_t(s.reduced_motion);
+    bytes[MUSIC + 2] = uint8_t(s.ui_scale < UI_SCALE_COUNT ? s.ui_scale : 0);
     memcpy(out, bytes, SETTINGS_FILE_SIZE);
 }
 

@@ -39,8 +39,10 @@ void save_drop_locked_model();
 // 0 to 100; 0 windowed or 1 fullscreen; anti-aliasing: 0 automatic, 1 off,
 // or 2, 4, 8 samples; 0 or 1 the frame-rate display; online scores (0 off,
 // 1 daily runs, 2 every run); then the player's name on the board: its
-// length (0 to 16) and 16 bytes of printable ASCII, NUL-padded. Earlier
-// versions wrote the first byte alone, or the first five.
+// length (0 to 16) and 16 bytes of printable ASCII, NUL-padded; the music
+// volume, 0 to 100; 0 or 1 reduced motion; the interface scale (0 for 100 %,
+// 1 for 125 %, 2 for 150 %). Earlier versions wrote the first byte alone,
+// the first five, or the first 23.
 constexpr uint32_t PLAYER_NAME_MAX = 16;
 enum class OnlineScores : uint8_t { off = 0, daily = 1, all = 2 };
 struct SavedSettings {
@@ -51,8 +53,14 @@ struct SavedSettings {
     bool show_fps;
     OnlineScores online = OnlineScores::off;
     char player_name[PLAYER_NAME_MAX + 1] = "";  // empty until chosen
+    int32_t music_volume = 60;                   // 0..SOUND_VOLUME_MAX
+    bool reduced_motion = false;
+    uint8_t ui_scale = 0;  // an index into UI_SCALES
 };
-constexpr uint32_t SETTINGS_FILE_SIZE = 7 + PLAYER_NAME_MAX;
+constexpr uint32_t SETTINGS_FILE_SIZE = 7 + PLAYER_NAME_MAX + 3;
+// The interface scales, in percent.
+constexpr int32_t UI_SCALES[] = {100, 125, 150};
+constexpr uint8_t UI_SCALE_COUNT = 3;
 
 // Whether `name` can stand on the board: 1 to PLAYER_NAME_MAX characters
 // of printable ASCII, no space at either end.

@@ -76,6 +76,25 @@ void settings_cycle_msaa(int32_t direction) {
     save();
 }
 
+void settings_change_music_volume(int32_t steps) {
+    const int32_t v = std::clamp(settings.music_volume + steps * SETTINGS_VOLUME_STEP, int32_t(0),
+                                 SOUND_VOLUME_MAX);
+    if (v == settings.music_volume) return;
+    settings.music_volume = v;
+    save();
+}
+
+void settings_toggle_reduced_motion() {
+    settings.reduced_motion = !settings.reduced_motion;
+    save();
+}
+
+void settings_cycle_ui_scale(int32_t direction) {
+    const int32_t n = UI_SCALE_COUNT;
+    settings.ui_scale = uint8_t((settings.ui_scale + (direction < 0 ? n - 1 : 1)) % n);
+    save();
+}
+
 bool settings_msaa_waits_for_restart() { return settings.msaa_samples != msaa_at_start; }
 
 void settings_toggle_fps() {

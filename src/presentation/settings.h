@@ -40,6 +40,14 @@ bool settings_msaa_waits_for_restart();
 
 void settings_toggle_fps();
 
+// The music's volume, in SETTINGS_VOLUME_STEPs like the sound's.
+void settings_change_music_volume(int32_t steps);
+// Reduced motion: no screen shake, flashes or confetti bursts.
+void settings_toggle_reduced_motion();
+// The interface scale: the next of 100, 125 and 150 % (`direction` +1) or
+// the one before (-1).
+void settings_cycle_ui_scale(int32_t direction);
+
 // Online scores: off, daily runs, every run (`direction` +1 the next, -1
 // the one before). A player turning them on without a name gets one.
 void settings_cycle_online(int32_t direction);

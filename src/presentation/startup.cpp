@@ -154,7 +154,9 @@ void load_assets() {
     assets.skins_layout = layout_load("skins.lua");
     assets.skins_button_layout = layout_load("skins_button.lua");
     assets.skins_locked_layout = layout_load("skins_locked_text.lua");
-    assets.settings_layout = layout_load("settings.lua");
+    for (int32_t page = 0; page < 2; page++)
+        assets.settings_pages[page] = layout_load("settings.lua", page + 1);
+    assets.settings_layout = assets.settings_pages[0];
     assets.lobby_watch_layout = layout_load("lobby_watch.lua");
     assets.game_over_watch_layout = layout_load("game_over_watch.lua");
     assets.replay_layout = layout_load("replay.lua");
@@ -261,10 +263,11 @@ void game_shutdown() {
     for (Mesh* m : {assets.bullet_mesh, assets.bullet2_mesh, assets.block_mesh, assets.diamond_mesh,
                     assets.bomb_mesh, assets.heal_mesh, assets.magnet_mesh})
         mesh_free(m);
-    for (Layout* l : {assets.game_over_layout, assets.level_up_layout, assets.pause_layout,
-                      assets.lobby_layout, assets.skins_layout, assets.skins_button_layout,
-                      assets.skins_locked_layout, assets.settings_layout, assets.lobby_watch_layout,
-                      assets.game_over_watch_layout, assets.replay_layout, assets.scores_layout})
+    for (Layout* l :
+         {assets.game_over_layout, assets.level_up_layout, assets.pause_layout, assets.lobby_layout,
+          assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout,
+          assets.settings_pages[0], assets.settings_pages[1], assets.lobby_watch_layout,
+          assets.game_over_watch_layout, assets.replay_layout, assets.scores_layout})
         layout_free(l);      // 8
     free(g.water_vertices);  // 9
     g.water_vertices = nullptr;

@@ -15,8 +15,8 @@
 
 struct Texture;
 
-constexpr int FONT_CAPACITY = 160;  // every label owns one font; a full pool refuses the label
-constexpr int LABEL_CAPACITY = 160;
+constexpr int FONT_CAPACITY = 256;  // every label owns one font; a full pool refuses the label
+constexpr int LABEL_CAPACITY = 256;
 constexpr int LABEL_TEXT_MAX = 127;  // characters kept; longer text is cut
 struct Font {
     uint8_t size;         // nominal pixel size S

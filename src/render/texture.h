@@ -7,7 +7,7 @@
 
 #include "render/png.h"
 
-constexpr int TEXTURE_CAPACITY = 160;      // images and font atlases together; a full pool refuses
+constexpr int TEXTURE_CAPACITY = 256;      // images and font atlases together; a full pool refuses
 constexpr int PLACEHOLDER_SIZE = 8;        // side of the checkerboard shown for a missing image
 constexpr int TEXTURE_SIDE_NO_GL = 16384;  // side limit when no GL context can tell its own
 constexpr int TEXTURE_SIDE_CEILING = 32768;  // driver limits are capped here (16-bit sizes)

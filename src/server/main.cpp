@@ -157,36 +157,8 @@ bool load_tunables(const char* config) {
         fprintf(stderr, "torvane-board: cannot read the working directory\n");
         return false;
     }
-    char* config_text = nullptr;
-    uint32_t config_size = 0;
-    if (config) {
-        format_into(path_buffer, sizeof path_buffer, "%s", config);
-        config_text = file_read_whole(&config_size);
-        if (!config_text) {
-            fputs("torvane-board: ", stderr);
-            command_line_print_escaped(stderr, config);
-            fprintf(stderr, ": cannot read it: %s\n", file_read_problem());
-            return false;
-        }
-    }
-    char dir[PATH_BUFFER_SIZE];
-    program_dir(dir, sizeof dir);
-    DataDirSearch search;
-    data_dir_search(dir, &search);
-    if (!data_dir_enter(search)) {
-        free(config_text);
+    if (!engine_load_config_without_window(config, "torvane-board", stderr, register_game_config))
         return false;
-    }
-    config_clear();
-    engine_register_config();
-    register_game_config();
-    if (config_text) {
-        config_parse_bytes(config_text, config_size, config);
-        config_run_hooks();
-        free(config_text);
-    } else {
-        config_load();
-    }
     replay_simulation_prepare();
     if (chdir(cwd) != 0) {
         fprintf(stderr, "torvane-board: cannot return to the working directory\n");

@@ -96,6 +96,41 @@ TEST_F(MenusE2e, PauseMenuResumesRestartsAndQuitsToTheLobby) {
     input_set_gamepad_reader(nullptr);
 }
 
+// The settings are on two pages: a tab turns the page, and the second
+// page's choices are kept like the first's.
+TEST_F(MenusE2e, SettingsTabsTurnThePageAndItsChoicesAreKept) {
+    frames(3);
+    click_placeholder(assets.lobby_layout, "settings_button");
+    ASSERT_TRUE(menus.settings_open);
+    EXPECT_EQ(assets.settings_layout, assets.settings_pages[0]);
+    click_placeholder(assets.settings_layout, "music_down");
+    EXPECT_EQ(settings.music_volume, 50);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#music"), "50");
+    click_placeholder(assets.settings_layout, "play_tab");
+    EXPECT_EQ(assets.settings_layout, assets.settings_pages[1]);
+    EXPECT_EQ(menus.settings_page, 1);
+    click_placeholder(assets.settings_layout, "motion_row");
+    click_placeholder(assets.settings_layout, "scale_row");
+    click_placeholder(assets.settings_layout, "scale_row");
+    EXPECT_TRUE(settings.reduced_motion);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#scale"), "150 %");
+    // A row of the other page is not under the pointer here: the first
+    // page's volume buttons stand where the second page's rows are.
+    EXPECT_FALSE(layout_hit(assets.settings_layout, "volume_up",
+                            layout_placeholder_pos(assets.settings_pages[0], "volume_up")));
+    harness_press_key(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(menus.settings_open);
+
+    harness_stop();
+    ASSERT_TRUE(harness_start(&game_hooks));
+    EXPECT_EQ(settings.music_volume, 50);
+    EXPECT_TRUE(settings.reduced_motion);
+    EXPECT_EQ(settings.ui_scale, 2);
+    // The screen opens on its first page again.
+    click_placeholder(assets.lobby_layout, "settings_button");
+    EXPECT_EQ(assets.settings_layout, assets.settings_pages[0]);
+}
+
 TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     frames(5);
     // From the lobby with the pointer.
@@ -122,18 +157,26 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     frames(40);  // the frame-rate label has had a second to show
     shot("menus_settings");
     // Online scores need a board, which the shipped config.txt does not name.
+    // They are on the second page: down past BACK to the tabs, Right turns
+    // the page.
+    harness_press_key(GLFW_KEY_DOWN);
+    harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_EQ(menus.settings_focus, uint8_t(SettingsRow::tabs));
+    harness_press_key(GLFW_KEY_RIGHT);
+    EXPECT_EQ(menus.settings_page, 1);
     harness_press_key(GLFW_KEY_DOWN);
     EXPECT_STREQ(label_text(assets.settings_layout, "#online"), "No board");
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_EQ(settings.online, OnlineScores::off);
-    // Enter on BACK returns to the lobby; Enter there still plays.
-    harness_press_key(GLFW_KEY_DOWN);
-    harness_press_key(GLFW_KEY_DOWN);
+    // Up wraps to the tabs, then BACK; Enter there returns to the lobby,
+    // where Enter still plays.
+    harness_press_key(GLFW_KEY_UP);
+    harness_press_key(GLFW_KEY_UP);
     harness_press_key(GLFW_KEY_ENTER);
     EXPECT_FALSE(menus.settings_open);
     EXPECT_TRUE(game.in_lobby);
-    EXPECT_EQ(saved_file("settings"),
-              std::string("\x01\x5a\x00\x08\x01\x00", 6) + std::string(17, '\0'));
+    EXPECT_EQ(saved_file("settings"), std::string("\x01\x5a\x00\x08\x01\x00", 6) +
+                                          std::string(17, '\0') + std::string("\x3c\x00\x00", 3));
 
     // The next start reads them back over config.txt's values.
     harness_stop();

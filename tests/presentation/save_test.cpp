@@ -144,17 +144,46 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
         {"\x00\x64\x01\x00\x01", 5, {false, 100, true, MSAA_AUTO, true}, 5},
         {"\x01\x28\x00\x01\x00", 5, {true, 40, false, 0, false}, 5},
         {"\x00\x00\x01\x08\x01\xff\xff", 7, {false, 0, true, 8, true}, 5},  // extra bytes
-        {"\x01\x65\x02\x05\x02", 5, {true, 55, false, 2, false}, 1},  // out of range
+        {"\x01\x65\x02\x05\x02", 5, {true, 55, false, 2, false}, 1},        // out of range
         {"\x00\x1e\x00\xff", 4, {false, 30, false, 2, false}, 3},
         // Online scores and the name.
-        {"\x00\x37\x00\x02\x00\x02\x03" "Ace", 10,
-         {false, 55, false, 2, false, OnlineScores::all, "Ace"}, 7},
-        {"\x00\x37\x00\x02\x00\x01\x03 ab", 10,  // a name that starts with a space
-         {false, 55, false, 2, false, OnlineScores::daily, ""}, 6},
-        {"\x00\x37\x00\x02\x00\x03\x05" "Ace", 10,  // online 3; a name longer than the file
-         {false, 55, false, 2, false, OnlineScores::off, ""}, 5},
-        {"\x00\x37\x00\x02\x00\x01\x02\x1b[", 9,  // control bytes
-         {false, 55, false, 2, false, OnlineScores::daily, ""}, 6},
+        {"\x00\x37\x00\x02\x00\x02\x03"
+         "Ace",
+         10,
+         {false, 55, false, 2, false, OnlineScores::all, "Ace"},
+         7},
+        {"\x00\x37\x00\x02\x00\x01\x03 ab",
+         10,  // a name that starts with a space
+         {false, 55, false, 2, false, OnlineScores::daily, ""},
+         6},
+        {"\x00\x37\x00\x02\x00\x03\x05"
+         "Ace",
+         10,  // online 3; a name longer than the file
+         {false, 55, false, 2, false, OnlineScores::off, ""},
+         5},
+        {"\x00\x37\x00\x02\x00\x01\x02\x1b[",
+         9,  // control bytes
+         {false, 55, false, 2, false, OnlineScores::daily, ""},
+         6},
+        // The music's volume, reduced motion and the interface scale.
+        {"\x00\x37\x00\x02\x00\x02\x03"
+         "Ace\0\0\0\0\0\0\0\0\0\0\0\0\0"
+         "\x28\x01\x02",
+         26,
+         {false, 55, false, 2, false, OnlineScores::all, "Ace", 40, true, 2},
+         10},
+        {"\x00\x37\x00\x02\x00\x02\x03"
+         "Ace\0\0\0\0\0\0\0\0\0\0\0\0\0"
+         "\x00",
+         24,
+         {false, 55, false, 2, false, OnlineScores::all, "Ace", 0},
+         8},
+        {"\x00\x37\x00\x02\x00\x02\x03"
+         "Ace\0\0\0\0\0\0\0\0\0\0\0\0\0"
+         "\x65\x02\x03",
+         26,
+         {false, 55, false, 2, false, OnlineScores::all, "Ace"},
+         7},  // out of range
     };
     for (const Case& c : cases) {
         const std::string bytes = c.bytes ? std::string(c.bytes, c.size) : "<missing>";
@@ -169,15 +198,22 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
         EXPECT_EQ(s.show_fps, c.expected.show_fps) << testing::PrintToString(bytes);
         EXPECT_EQ(s.online, c.expected.online) << testing::PrintToString(bytes);
         EXPECT_STREQ(s.player_name, c.expected.player_name) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.music_volume, c.expected.music_volume) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.reduced_motion, c.expected.reduced_motion) << testing::PrintToString(bytes);
+        EXPECT_EQ(s.ui_scale, c.expected.ui_scale) << testing::PrintToString(bytes);
     }
-    const std::string no_name(17, '\0');
+    const std::string no_name = std::string(17, '\0') + "\x3c" + std::string(2, '\0');
     ASSERT_TRUE(save_write_settings({true, 30, true, 8, false}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x01\x1e\x01\x08\x00\x00", 6) + no_name);
     ASSERT_TRUE(save_write_settings({false, 0, false, MSAA_AUTO, true}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x00\x00\x00\x00\x01\x00", 6) + no_name);
-    ASSERT_TRUE(save_write_settings({false, 100, false, 0, false, OnlineScores::daily, "Tank0042"}));
+    ASSERT_TRUE(
+        save_write_settings({false, 100, false, 0, false, OnlineScores::daily, "Tank0042"}));
     EXPECT_EQ(file_bytes("settings"), std::string("\x00\x64\x00\x01\x00\x01\x08Tank0042", 15) +
-                                          std::string(8, '\0'));
+                                          std::string(8, '\0') + "\x3c" + std::string(2, '\0'));
+    SavedSettings music = {false, 100, false, 0, false, OnlineScores::off, "", 100, true, 1};
+    ASSERT_TRUE(save_write_settings(music));
+    EXPECT_EQ(file_bytes("settings").substr(23), "\x64\x01\x01");
 }
 
 TEST_F(SaveTest, ASavedModelTheBestScoreHasNotUnlockedFallsBackToTheFirst) {
