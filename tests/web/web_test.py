@@ -979,7 +979,9 @@ class WebGame(unittest.TestCase):
 
         folder = tempfile.mkdtemp(prefix="torvane-export-")
         try:
-            other = self.open(360, 640)
+            # Another browser (storage), with the same tunables, so the
+            # imported best run can be watched there.
+            other = self.open(360, 640, config=config_with(SHORT_RUN))
             self.assertEqual(self.status(other)["best"], 0)
             saved = ("Module.FS.readdir('/saves')"
                      ".filter(function (n) { return n[0] !== '.'; }).sort()")
