@@ -3,7 +3,7 @@
 #   cmake --install build --prefix P
 #
 # puts the program in P/bin/torvane and everything it loads at start-up in
-# P/share/torvane (config.txt, fonts, images, models, shaders, sounds, ui),
+# P/share/torvane (config.txt, fonts, images, models, music, shaders, sounds, ui),
 # where the program looks for its data when there is none beside it. The
 # desktop entry, the icon and the AppStream metainfo go to the standard
 # freedesktop folders, the manual page to P/share/man/man6, and the
@@ -61,6 +61,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/config.txt DESTINATION ${TORVANE_INSTALL_
 install(DIRECTORY
           ${CMAKE_SOURCE_DIR}/data/images
           ${CMAKE_SOURCE_DIR}/data/models
+          ${CMAKE_SOURCE_DIR}/data/music
           ${CMAKE_SOURCE_DIR}/data/shaders
           ${CMAKE_SOURCE_DIR}/data/sounds
           ${CMAKE_SOURCE_DIR}/data/ui

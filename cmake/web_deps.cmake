@@ -11,8 +11,10 @@ endif()
 # Debian's luaconf.h takes the library folder's name from a header its build
 # generates; a browser has no library folders, so any name serves.
 set(LUA_CONFIG_DIR ${CMAKE_BINARY_DIR}/lua_config)
-file(WRITE ${LUA_CONFIG_DIR}/lua5.4-deb-multiarch.h
-     "#define DEB_HOST_MULTIARCH \"wasm32-emscripten\"\n")
+# Written only when its text changes: a new date on it would rebuild all of
+# Lua at every configure.
+file(CONFIGURE OUTPUT ${LUA_CONFIG_DIR}/lua5.4-deb-multiarch.h
+     CONTENT "#define DEB_HOST_MULTIARCH \"wasm32-emscripten\"\n")
 
 file(GLOB LUA_SOURCES ${TORVANE_LUA_SOURCE}/src/*.c)
 list(FILTER LUA_SOURCES EXCLUDE REGEX "/(lua|luac)\\.c$")

@@ -14,7 +14,7 @@ while IFS= read -r f; do
     status=1
   fi
 done < <(cd "$out" && find . -type f | sed 's|^\./||' | sort)
-for dir in models images icons sounds; do
+for dir in models images icons sounds music; do
   while IFS= read -r f; do
     if [ ! -e "$out/$dir/$f" ]; then
       echo "committed but not generated: data/$dir/$f"

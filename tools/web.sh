@@ -19,26 +19,32 @@ export DEBIAN_FRONTEND=noninteractive
 bash tools/install_deps.sh emscripten libstb-dev python3-glad cmake dpkg-dev
 
 # --- Lua 5.4's C source, from Debian's source package ----------------------
+# Fetched with an apt configuration of the build's own under build-web/.apt
+# (its source list, package lists and cache): the system's apt folders are
+# left as they are, and no root is needed.
+# An earlier version of this script added a source file of its own to the
+# system's apt; it is removed, and only that file, by its exact name.
+STALE_SOURCES=/etc/apt/sources.list.d/torvane-deb-src.sources
+if [ -f "$STALE_SOURCES" ]; then
+  echo "web: removing $STALE_SOURCES, which an earlier tools/web.sh added"
+  $SUDO rm -f "$STALE_SOURCES"
+fi
 if [ ! -f "$LUA_DIR/src/lapi.c" ]; then
-  SOURCES=/etc/apt/sources.list.d/torvane-deb-src.sources
-  if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
-    echo "web: adding Debian's source archive to apt ($SOURCES)"
-    $SUDO tee "$SOURCES" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    $SUDO apt-get update -qq
-  fi
-  fetch="$(mktemp -d)"
+  APT_DIR="$OUT/.apt"
+  suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+  mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial" "$APT_DIR/sources.list.d"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+    "http://deb.debian.org/debian $suite main" >"$APT_DIR/sources.list"
+  apt_own=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list"
+           -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+           -o "Dir::State::Lists=$APT_DIR/lists"
+           -o "Dir::Cache=$APT_DIR/cache"
+           -o "APT::Sandbox::User=$(id -un)")
   echo "web: fetching Lua 5.4's source"
-  (cd "$fetch" && apt-get source -qq lua5.4 >/dev/null 2>&1) || {
-    (cd "$fetch" && $SUDO apt-get update -qq && apt-get source -qq lua5.4 >/dev/null)
-  }
+  apt-get "${apt_own[@]}" update -qq
+  fetch="$(mktemp -d "$OUT/.lua-fetch.XXXXXX")"
+  (cd "$fetch" && apt-get "${apt_own[@]}" source -qq lua5.4 >/dev/null)
   rm -rf "$LUA_DIR"
-  mkdir -p "$OUT"
   mv "$fetch"/lua5.4-*/ "$LUA_DIR"
   rm -rf "$fetch"
 fi
@@ -47,9 +53,13 @@ fi
 # Debian's Node.js modules (acorn, for the optimiser), whatever node is first
 # on PATH.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DTORVANE_WERROR=ON \
-  -DTORVANE_TESTS=OFF -DTORVANE_BENCH=OFF \
-  -DTORVANE_LUA_SOURCE="$LUA_DIR" -DTORVANE_WEB_OUT="$OUT" >/dev/null
+# Configured once; after that the build checks its own inputs and does
+# nothing when nothing changed (a second --serve starts at once).
+if [ ! -f "$TREE/Makefile" ]; then
+  emcmake cmake -S . -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DTORVANE_WERROR=ON \
+    -DTORVANE_TESTS=OFF -DTORVANE_BENCH=OFF \
+    -DTORVANE_LUA_SOURCE="$LUA_DIR" -DTORVANE_WEB_OUT="$OUT" >/dev/null
+fi
 cmake --build "$TREE" -j"$(nproc)"
 echo "web: built $OUT/index.html"
 

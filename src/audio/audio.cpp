@@ -40,6 +40,11 @@ struct AudioState {
     uint32_t jitter_state;
     float volume;  // 0..1
     bool muted;
+    ALuint music_sources[MUSIC_COUNT];
+    ALuint music_buffers[MUSIC_COUNT];
+    bool music_loaded[MUSIC_COUNT];  // false: that track stays silent
+    MusicMix music;
+    float music_volume;  // 0..1
     bool paused;
     float time_pitch;  // world sounds' pitch factor now
 };
@@ -83,14 +88,16 @@ void restore_stderr(int saved) {
     close(saved);
 }
 
+// The mute is the listener's; the volumes are the sources' own, so the
+// effects and the music each keep theirs.
 void apply_listener_gain() {
-    if (audio.active) alListenerf(AL_GAIN, audio.muted ? 0.0f : audio.volume);
+    if (audio.active) alListenerf(AL_GAIN, audio.muted ? 0.0f : 1.0f);
 }
 
-// Loads sounds/<name>.wav into a buffer; false (said once) leaves it silent.
-bool load_sound(SoundId id, ALuint* buffer) {
+// Loads <folder>/<name>.wav into a buffer; false (said once) leaves it silent.
+bool load_wav(const char* folder, const char* file, ALuint* buffer) {
     char name[96];
-    format_into(name, sizeof name, "sounds/%s.wav", SOUND_TABLE[id].name);
+    format_into(name, sizeof name, "%s/%s.wav", folder, file);
     asset_path(name);
     uint32_t size = 0;
     char* bytes = file_read_whole(&size);
@@ -135,17 +142,19 @@ void start_sound(SoundId id) {
     v.serial = audio.serial++;
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, ALint(audio.buffers[id]));
-    alSourcef(v.source, AL_GAIN, v.gain);
+    alSourcef(v.source, AL_GAIN, v.gain * audio.volume);
     alSourcef(v.source, AL_PITCH, voice_pitch(v));
     alSourcePlay(v.source);
 }
 
 }  // namespace
 
-bool audio_init(float volume, bool muted) {
+bool audio_init(float volume, float music_volume, bool muted) {
     audio_shutdown();
     audio = AudioState{};
     audio.volume = std::clamp(volume, 0.0f, 1.0f);
+    audio.music_volume = std::clamp(music_volume, 0.0f, 1.0f);
+    audio.music = music_mix_silent();
     audio.muted = muted;
     audio.time_pitch = 1.0f;
     audio.jitter_state = JITTER_SEED;
@@ -171,11 +180,11 @@ bool audio_init(float volume, bool muted) {
     }
 
     alGetError();
-    ALuint sources[AUDIO_VOICE_COUNT] = {};
-    alGenSources(AUDIO_VOICE_COUNT, sources);
+    ALuint sources[AUDIO_VOICE_COUNT + MUSIC_COUNT] = {};
+    alGenSources(AUDIO_VOICE_COUNT + MUSIC_COUNT, sources);
     if (alGetError() != AL_NO_ERROR) {
         say("audio: no sound device (%s gives no %d voices); playing silently\n",
-            alcGetString(audio.device, ALC_DEVICE_SPECIFIER), AUDIO_VOICE_COUNT);
+            alcGetString(audio.device, ALC_DEVICE_SPECIFIER), AUDIO_VOICE_COUNT + MUSIC_COUNT);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(audio.context);
         alcCloseDevice(audio.device);
@@ -196,7 +205,16 @@ bool audio_init(float volume, bool muted) {
     apply_listener_gain();
 
     for (int i = 0; i < SOUND_COUNT; i++)
-        audio.loaded[i] = load_sound(SoundId(i), &audio.buffers[i]);
+        audio.loaded[i] = load_wav("sounds", SOUND_TABLE[i].name, &audio.buffers[i]);
+    for (int i = 0; i < MUSIC_COUNT; i++) {
+        const ALuint source = audio.music_sources[i] = sources[AUDIO_VOICE_COUNT + i];
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcei(source, AL_LOOPING, AL_TRUE);
+        alSourcef(source, AL_GAIN, 0.0f);
+        audio.music_loaded[i] = load_wav("music", MUSIC_NAMES[i], &audio.music_buffers[i]);
+        if (audio.music_loaded[i]) alSourcei(source, AL_BUFFER, ALint(audio.music_buffers[i]));
+    }
     return true;
 }
 
@@ -209,15 +227,24 @@ void audio_shutdown() {
         }
         for (int i = 0; i < SOUND_COUNT; i++)
             if (audio.loaded[i]) alDeleteBuffers(1, &audio.buffers[i]);
+        for (int i = 0; i < MUSIC_COUNT; i++) {
+            alSourceStop(audio.music_sources[i]);
+            alSourcei(audio.music_sources[i], AL_BUFFER, 0);
+            alDeleteSources(1, &audio.music_sources[i]);
+            if (audio.music_loaded[i]) alDeleteBuffers(1, &audio.music_buffers[i]);
+        }
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(audio.context);
         alcCloseDevice(audio.device);
     }
     // The choices stay for the next start; only the device's part goes.
     const float volume = audio.volume;
+    const float music_volume = audio.music_volume;
     const bool muted = audio.muted;
     audio = AudioState{};
     audio.volume = volume;
+    audio.music_volume = music_volume;
+    audio.music = music_mix_silent();
     audio.muted = muted;
     audio.time_pitch = 1.0f;
 }
@@ -261,7 +288,36 @@ void audio_set_time_scale(float scale) {
 
 void audio_set_volume(float volume) {
     audio.volume = std::clamp(volume, 0.0f, 1.0f);
-    apply_listener_gain();
+    if (!audio.active) return;
+    for (const Voice& v : audio.voices)
+        if (voice_busy(v)) alSourcef(v.source, AL_GAIN, v.gain * audio.volume);
+}
+
+void audio_set_music_volume(float volume) {
+    audio.music_volume = std::clamp(volume, 0.0f, 1.0f);
+    // The sources take it at the next audio_music_update.
+}
+
+void audio_music_update(MusicCue cue, float dt) {
+    music_mix_step(&audio.music, cue, dt);
+    if (!audio.active) return;
+    for (int i = 0; i < MUSIC_COUNT; i++) {
+        if (!audio.music_loaded[i]) continue;
+        const ALuint source = audio.music_sources[i];
+        const float gain = audio_music_gain(MusicTrack(i));
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (audio.music.level[i] <= 0.0f) {
+            if (state != AL_STOPPED && state != AL_INITIAL) alSourceStop(source);
+            continue;
+        }
+        alSourcef(source, AL_GAIN, gain);
+        if (state != AL_PLAYING) alSourcePlay(source);
+    }
+}
+
+float audio_music_gain(MusicTrack track) {
+    return music_gain(audio.music, track, audio.music_volume);
 }
 
 void audio_set_muted(bool muted) {

@@ -10,8 +10,15 @@
 // by audio_flush: the same sound asked for twice in one frame plays once.
 // The voice-choice, merging and pitch rules are plain functions, tested
 // without a device.
+//
+// The soundtrack (audio/music.h) plays on two looping sources of its own,
+// beside the voices: a pause holds the voices but leaves the music going,
+// the effects' volume and the music's are set apart, and the mute silences
+// both.
 #pragma once
 #include <cstdint>
+
+#include "audio/music.h"
 
 enum SoundId : uint8_t {
     SOUND_PLAYER_SHOT,
@@ -69,11 +76,13 @@ constexpr int AUDIO_VOICE_COUNT = 24;        // sources; a busy set reuses one (
 constexpr float AUDIO_PITCH_SPREAD = 0.05f;  // one-shots vary their pitch by up to +-5 %
 constexpr float AUDIO_SLOWEST_PITCH = 0.5f;  // slow motion lowers world sounds no further
 
-// Opens the default device, loads the sounds and sets the listener gain to
-// `volume` (0..1), or 0 when `muted`. False when there is no usable device
+// Opens the default device, loads the sounds and the music, and sets the
+// effects' volume to `volume` and the music's to `music_volume` (0..1),
+// everything silent when `muted`. False when there is no usable device
 // (one line on stderr): the module then stays silent until audio_shutdown.
-// A sound whose file is missing or damaged is reported once and stays silent.
-bool audio_init(float volume, bool muted);
+// A sound or track whose file is missing or damaged is reported once and
+// stays silent. The music starts silent and fades in with the first cue.
+bool audio_init(float volume, float music_volume, bool muted);
 
 // Stops every voice and releases the sources, buffers, context and device.
 void audio_shutdown();
@@ -95,9 +104,19 @@ void audio_set_paused(bool paused);
 // The world's time scale for sounds that follow it (1 = normal speed).
 void audio_set_time_scale(float scale);
 
-void audio_set_volume(float volume);  // 0..1, kept while muted
-void audio_set_muted(bool muted);
+void audio_set_volume(float volume);        // the effects', 0..1, kept while muted
+void audio_set_music_volume(float volume);  // the music's, 0..1, kept while muted
+void audio_set_muted(bool muted);           // the effects and the music
 bool audio_muted();
+
+// Every drawn frame: moves the music `dt` seconds toward what the screens
+// want (music_mix_step) and plays each track at its gain; a track faded out
+// stops, so it starts from its beginning when it is wanted again.
+void audio_music_update(MusicCue cue, float dt);
+
+// A track's gain now (music_gain of the module's mix and music volume),
+// with or without a device; 0 when nothing plays it.
+float audio_music_gain(MusicTrack track);
 
 // ---- the rules, as plain functions --------------------------------------
 

@@ -34,17 +34,22 @@ const AppHooks NO_HOOKS = {};
 using Clock = std::chrono::steady_clock;
 Clock::time_point clock_start = Clock::now();
 
-// Post-load hook: a sound volume outside 0..SOUND_VOLUME_MAX is brought to
-// the nearest end, and a sample count other than -1, 0, 2, 4, 8 becomes
-// automatic, each said once.
-void check_main_config() {
-    const int32_t read = engine.sound_volume;
+// A volume outside 0..SOUND_VOLUME_MAX is brought to the nearest end, said once.
+void check_volume(const char* key, int32_t* volume) {
+    const int32_t read = *volume;
     const int32_t used = std::clamp(read, int32_t(0), SOUND_VOLUME_MAX);
     if (used != read) {
-        say("config: config.txt: sound_volume = %d is not within 0 to %d; using %d\n", int(read),
+        say("config: config.txt: %s = %d is not within 0 to %d; using %d\n", key, int(read),
             int(SOUND_VOLUME_MAX), int(used));
-        engine.sound_volume = used;
+        *volume = used;
     }
+}
+
+// Post-load hook: the volumes are held within 0..SOUND_VOLUME_MAX, and a
+// sample count other than -1, 0, 2, 4, 8 becomes automatic, each said once.
+void check_main_config() {
+    check_volume("sound_volume", &engine.sound_volume);
+    check_volume("music_volume", &engine.music_volume);
     if (!engine_msaa_valid(engine.msaa_samples)) {
         say("config: config.txt: msaa_samples = %d is not -1 (automatic), 0, 2, 4 or 8; "
             "using %d\n",
@@ -180,12 +185,14 @@ void engine_register_config() {
     engine.fps_enabled_in_release = false;
     engine.fps_color = {255, 255, 255};
     engine.sound_volume = 70;
+    engine.music_volume = 60;
     engine.msaa_samples = MSAA_AUTO;
     engine.board_url[0] = '\0';
     config_begin_section("main");
     config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
     config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
     config_register_typed("sound_volume", &engine.sound_volume, CONFIG_INT32);
+    config_register_typed("music_volume", &engine.music_volume, CONFIG_INT32);
     config_register_typed("msaa_samples", &engine.msaa_samples, CONFIG_INT32);
     config_register_typed("board_url", engine.board_url, CONFIG_STRING);
     config_end_section();

@@ -14,7 +14,7 @@ constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
 constexpr const char* WINDOW_TITLE = "Torvane";
 constexpr float FRAME_DT_MAX = 0.1f;          // seconds; longer frames are clamped
-constexpr int32_t SOUND_VOLUME_MAX = 100;     // [main] sound_volume: 0 (silent) to 100 (full)
+constexpr int32_t SOUND_VOLUME_MAX = 100;     // [main] sound_volume, music_volume: 0 to 100
 constexpr double QUIT_CONFIRM_SECONDS = 3.0;  // a second Q within this quits a run
 
 // [main] msaa_samples: samples per pixel of the window's framebuffer
@@ -54,6 +54,7 @@ struct EngineState {
     bool fps_enabled_in_release;
     Rgb fps_color;
     int32_t sound_volume;              // 0..SOUND_VOLUME_MAX, percent of full loudness
+    int32_t music_volume;              // the music's, likewise
     int32_t msaa_samples;              // [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8
     char board_url[128];               // [main] board_url: the score board's address, or empty
     int32_t msaa_samples_used;         // samples per pixel the window got (GL_SAMPLES); 0 = none
@@ -81,8 +82,9 @@ bool engine_enter_data_dir();
 
 // Registers section "main" of config.txt, its variables set to their built-in
 // values (start-up calls it before the game's registration), and the
-// post-load check that holds sound_volume within 0..SOUND_VOLUME_MAX and
-// msaa_samples to one of its values (one stderr line for each it changes).
+// post-load check that holds sound_volume and music_volume within
+// 0..SOUND_VOLUME_MAX and msaa_samples to one of its values (one stderr
+// line for each it changes).
 void engine_register_config();
 
 // The settings as the game reads them, for the programs that play runs

@@ -44,6 +44,8 @@ bool input_read_platform_gamepad(int slot, GamepadState* state, const char** nam
     return true;
 }
 
+bool input_platform_quits() { return true; }
+
 void input_toggle_fullscreen(GLFWwindow* window) {
     if (glfwGetWindowMonitor(window)) {
         glfwSetWindowMonitor(window, nullptr, saved_geometry.x, saved_geometry.y,

@@ -48,7 +48,7 @@ void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
             engine.fullscreen_key_choice = !engine.fullscreen;
             engine.fullscreen_key_used = true;
             input_toggle_fullscreen(window);
-        } else if (code == KEY_Q) {
+        } else if (code == KEY_Q && input_platform_quits()) {
             engine_on_quit_key(engine.last_frame_time);
         } else if (code == KEY_P) {
             engine.engine_paused = !engine.engine_paused;

@@ -1,5 +1,5 @@
 // input.h: the window's callbacks: keys to KeyCodes, the engine's own keys
-// (Q quit, P pause, Alt+Enter fullscreen), pointer events in logical units,
+// (Q quit where the platform has one, P pause, Alt+Enter fullscreen), pointer events in logical units,
 // and keeping the viewport and logical size in step with the framebuffer.
 // input.cpp is shared by every platform; the functions marked "per platform"
 // are defined by each (desktop_input.cpp, web.cpp).
@@ -48,6 +48,10 @@ bool input_read_platform_gamepad(int slot, GamepadState* state, const char** nam
 constexpr int GAMEPAD_SLOT_COUNT = 16;
 using GamepadReader = bool (*)(int slot, GamepadState* state, const char** name);
 void input_set_gamepad_reader(GamepadReader reader);
+
+// Per platform: whether Q quits the program (engine_on_quit_key). A page in
+// a browser has nothing to quit: there Q is an ordinary key of the game's.
+bool input_platform_quits();
 
 // Per platform: switches between windowed and fullscreen (on the desktop's
 // primary monitor; the browser is asked for it), as Alt+Enter does, and

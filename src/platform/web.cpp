@@ -31,7 +31,6 @@ GLFWwindow* platform_window;
 extern "C" {
 void page_show_problem(const char* text);
 void page_game_ready();
-void page_game_closed();
 void page_toggle_fullscreen();
 void page_apply_config(const char* path);
 uint32_t page_seed();
@@ -222,21 +221,8 @@ bool open_canvas() {
     return true;
 }
 
-void stop() {
-    web.running = false;
-    emscripten_cancel_main_loop();
-    frame_stop();
-    glfwTerminate();
-    platform_window = nullptr;
-    page_game_closed();
-}
-
 void web_frame() {
     if (!web.running) return;
-    if (engine.quit_requested) {
-        stop();
-        return;
-    }
     fit_canvas();
     frame_clock(engine_time());
     emscripten_sample_gamepad_data();
@@ -274,6 +260,8 @@ bool input_read_platform_gamepad(int slot, GamepadState* state, const char** nam
     *name = pad.id[0] ? pad.id : "unnamed pad";
     return true;
 }
+
+bool input_platform_quits() { return false; }
 
 void input_toggle_fullscreen(GLFWwindow*) { page_toggle_fullscreen(); }
 

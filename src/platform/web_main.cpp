@@ -23,6 +23,7 @@
 #include "presentation/game_hooks.h"
 #include "presentation/online.h"
 #include "presentation/replays.h"
+#include "presentation/save.h"
 #include "presentation/save_bundle.h"
 #include "presentation/scores.h"
 #include "render/label.h"
@@ -113,6 +114,55 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
                 watch.diverged ? 1 : 0, watch.played, watch.updates, online_waiting(),
                 online_line);
     return text;
+}
+
+// ---- the save folder in the browser's storage -------------------------------
+// The page's store path (web_page.js) merges this tab's files with the ones
+// stored by other tabs (or journaled by an earlier visit) here, by the rules
+// of presentation/save.h.
+
+namespace {
+
+struct MergeOut {
+    std::vector<uint8_t> bytes;         // a merged "scores"
+    uint32_t replays[2 * SCORES_KEPT];  // its rows' replays: (id, id in mine's folder or 0)
+    uint32_t replay_count;
+};
+MergeOut merge_out;
+
+}  // namespace
+
+// Which version of the saved file `name` to keep: 0 theirs, 1 mine, 2 the
+// merged bytes (web_saves_merged, for "scores", with the replays its rows
+// name in web_saves_merged_replays). A null `mine` or `theirs` is no file.
+EMSCRIPTEN_KEEPALIVE int web_saves_merge(const char* name, const uint8_t* mine, uint32_t mine_size,
+                                         double mine_time, const uint8_t* theirs,
+                                         uint32_t theirs_size, double theirs_time) {
+    ScoresMerge scores;
+    const SaveMergeKeeps keeps =
+        save_merge(name, {mine, mine_size, mine_time}, {theirs, theirs_size, theirs_time}, &scores);
+    if (keeps != SaveMergeKeeps::merged) return int(keeps);
+    merge_out.bytes.resize(SCORES_FILE_SIZE);
+    scores_encode(scores.table, merge_out.bytes.data());
+    merge_out.replay_count = 0;
+    for (uint32_t i = 0; i < scores.table.count; i++) {
+        if (scores.table.rows[i].replay_id == 0) continue;
+        merge_out.replays[2 * merge_out.replay_count] = scores.table.rows[i].replay_id;
+        merge_out.replays[2 * merge_out.replay_count + 1] = scores.mine_replay_id[i];
+        merge_out.replay_count++;
+    }
+    return int(keeps);
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_saves_merged() { return merge_out.bytes.data(); }
+EMSCRIPTEN_KEEPALIVE uint32_t web_saves_merged_size() { return uint32_t(merge_out.bytes.size()); }
+EMSCRIPTEN_KEEPALIVE const uint32_t* web_saves_merged_replays() { return merge_out.replays; }
+EMSCRIPTEN_KEEPALIVE uint32_t web_saves_merged_replay_count() { return merge_out.replay_count; }
+
+// The tab's "scores" was replaced by a merged one: the table is read again,
+// so the next run's replay takes an id no other tab's run holds.
+EMSCRIPTEN_KEEPALIVE void web_saves_scores_changed() {
+    if (platform_running()) scores_load();
 }
 
 }  // extern "C"

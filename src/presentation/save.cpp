@@ -16,8 +16,11 @@
 #include "engine/files.h"
 #include "engine/paths.h"
 #include "engine/say.h"
+#include "game/replay.h"
 #include "game/skins.h"
 #include "game/state.h"
+#include "presentation/replays.h"
+#include "presentation/scores.h"
 
 namespace {
 
@@ -334,6 +337,52 @@ void save_encode_settings(const SavedSettings& s, uint8_t out[SETTINGS_FILE_SIZE
     bytes[MUSIC + 1] = uint8_t(s.reduced_motion);
     bytes[MUSIC + 2] = uint8_t(s.ui_scale < UI_SCALE_COUNT ? s.ui_scale : 0);
     memcpy(out, bytes, SETTINGS_FILE_SIZE);
+}
+
+namespace {
+
+uint64_t best_score_of(const SavedVersion& v) {
+    uint64_t score = 0;
+    for (int i = 7; i >= 0 && v.size >= 8; i--) score = (score << 8) | v.data[i];
+    return score;
+}
+
+// The score a replay's run ended with; 0 for a file that is not a replay.
+uint64_t replay_score_of(const SavedVersion& v) {
+    Replay replay;
+    char error[160];
+    if (v.size > REPLAY_MAX_BYTES || !replay_parse(v.data, v.size, &replay, error, sizeof error))
+        return 0;
+    return replay.header.tally.score;
+}
+
+bool scores_of(const SavedVersion& v, ScoreTable* table) {
+    const char* why = "";
+    *table = ScoreTable{};
+    return v.data && scores_decode(v.data, v.size, table, &why);
+}
+
+}  // namespace
+
+SaveMergeKeeps save_merge(const char* name, const SavedVersion& mine, const SavedVersion& theirs,
+                          ScoresMerge* scores) {
+    if (strcmp(name, SCORES_FILE) == 0) {
+        ScoreTable a, b;
+        scores_of(mine, &a);
+        scores_of(theirs, &b);
+        scores_merge(a, b, scores);
+        return SaveMergeKeeps::merged;
+    }
+    if (!mine.data) return SaveMergeKeeps::theirs;
+    if (!theirs.data) return SaveMergeKeeps::mine;
+    bool mine_better;
+    if (strcmp(name, "best_score") == 0)
+        mine_better = best_score_of(mine) > best_score_of(theirs);
+    else if (strcmp(name, REPLAY_BEST_FILE) == 0)
+        mine_better = replay_score_of(mine) > replay_score_of(theirs);
+    else
+        mine_better = mine.time > theirs.time;
+    return mine_better ? SaveMergeKeeps::mine : SaveMergeKeeps::theirs;
 }
 
 // Lets tests start over as if the program had just started.

@@ -104,5 +104,28 @@ bool save_remove_file(const char* name);
 void save_list_folder(const char* folder, uint32_t limit, void (*fn)(const char* name, void* user),
                       void* user);
 
+// ---- one save folder, two writers -----------------------------------------
+// In the browser each tab of the game works on its own copy of the save
+// folder and stores it back, and tabs store in any order. Two versions of a
+// saved file are merged by what they hold, never by which came last:
+//   "best_score"        the higher;
+//   "replays/best.tvr"  the run of the higher score (its header's tally);
+//   "scores"            the runs of both tables (scores_merge);
+//   any other file      the newer ("settings", "skin", "replays/last.tvr").
+struct SavedVersion {
+    const uint8_t* data;  // null: no such file
+    uint32_t size;
+    double time;  // when it was written, on one clock for both versions
+};
+enum class SaveMergeKeeps : uint8_t { theirs, mine, merged };
+struct ScoresMerge;
+
+// Which version of `name` (as named in the folder: "best_score",
+// "replays/best.tvr") to keep: theirs, mine, or for "scores" the table
+// merged into *scores (a side that is missing or damaged counts as an
+// empty table). Equal or undecided, theirs.
+SaveMergeKeeps save_merge(const char* name, const SavedVersion& mine, const SavedVersion& theirs,
+                          ScoresMerge* scores);
+
 // Forgets the version read this run, as at program start (for tests).
 void save_reset_for_tests();

@@ -1,6 +1,7 @@
 // scores.cpp: the player's table of runs and its record on disk.
 #include "presentation/scores.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -234,6 +235,66 @@ bool scores_watch(uint32_t row) {
     const bool ok = replays_watch_bytes(reinterpret_cast<const uint8_t*>(data), size, what);
     free(data);
     return ok;
+}
+
+namespace {
+
+// The same run in two tables: everything but the id of its replay, which a
+// merge may have changed.
+bool same_run(const ScoreRow& a, const ScoreRow& b) {
+    return a.score == b.score && a.played_at == b.played_at && a.kills == b.kills &&
+           a.level == b.level && a.daily_day == b.daily_day && a.mode == b.mode;
+}
+
+}  // namespace
+
+void scores_merge(const ScoreTable& mine, const ScoreTable& theirs, ScoresMerge* out) {
+    struct Candidate {
+        ScoreRow row;
+        bool from_mine;
+    };
+    Candidate all[2 * SCORES_KEPT];
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < theirs.count && i < SCORES_KEPT; i++)
+        all[n++] = {theirs.rows[i], false};
+    for (uint32_t i = 0; i < mine.count && i < SCORES_KEPT; i++) {
+        bool held = false;
+        for (uint32_t k = 0; k < theirs.count && k < SCORES_KEPT; k++)
+            held = held || same_run(mine.rows[i], theirs.rows[k]);
+        if (!held) all[n++] = {mine.rows[i], true};
+    }
+    std::stable_sort(all, all + n, [](const Candidate& a, const Candidate& b) {
+        if (a.row.score != b.row.score) return a.row.score > b.row.score;
+        if (a.row.played_at != b.row.played_at) return a.row.played_at < b.row.played_at;
+        return !a.from_mine && b.from_mine;
+    });
+
+    ScoreTable& t = out->table;
+    t = ScoreTable{};
+    t.count = n < SCORES_KEPT ? n : SCORES_KEPT;
+    uint32_t next = std::max({mine.next_replay_id, theirs.next_replay_id, 1u});
+    for (uint32_t i = 0; i < t.count; i++) {
+        ScoreRow row = all[i].row;
+        out->mine_replay_id[i] = 0;
+        if (all[i].from_mine && row.replay_id != 0) {
+            out->mine_replay_id[i] = row.replay_id;
+            bool taken = false;
+            for (uint32_t k = 0; k < theirs.count && k < SCORES_KEPT; k++)
+                taken = taken || theirs.rows[k].replay_id == row.replay_id;
+            if (taken) row.replay_id = next < MAX_REPLAY_ID ? next++ : 0;
+            if (row.replay_id == 0) out->mine_replay_id[i] = 0;
+        }
+        t.rows[i] = row;
+    }
+    for (uint32_t i = t.count; i < SCORES_KEPT; i++) out->mine_replay_id[i] = 0;
+    t.next_replay_id = next;
+
+    const bool mine_later = mine.daily_best_day > theirs.daily_best_day ||
+                            (mine.daily_best_day == theirs.daily_best_day &&
+                             mine.daily_best_score > theirs.daily_best_score);
+    const ScoreTable& daily = mine_later ? mine : theirs;
+    t.daily_best_day = daily.daily_best_day;
+    t.daily_best_score = daily.daily_best_score;
 }
 
 void scores_reset_for_tests() { table = ScoreTable{}; }

@@ -74,5 +74,21 @@ uint64_t scores_daily_best_today();
 // played (said once).
 bool scores_watch(uint32_t row);
 
+// Two tables of one save folder written apart (the browser's tabs each work
+// on a copy of the folder and store it back in any order): every run of
+// either, a run both hold (the same score, time, kills, level and day)
+// counted once, the ten best kept, best first (equal scores: the earlier
+// run first, then theirs). A run of `mine` whose replay id names another run
+// in `theirs` takes a new id, so each kept run keeps its own replay. The
+// daily best is the later day's, or the higher of one day.
+struct ScoresMerge {
+    ScoreTable table;
+    // Per row of the table: the id its replay has in mine's folder when the
+    // row comes from there (the file is to be kept under the row's own id),
+    // 0 when it comes from theirs' folder under the same id.
+    uint32_t mine_replay_id[SCORES_KEPT];
+};
+void scores_merge(const ScoreTable& mine, const ScoreTable& theirs, ScoresMerge* out);
+
 // Forgets the table, as at program start (tests).
 void scores_reset_for_tests();

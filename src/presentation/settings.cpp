@@ -27,9 +27,11 @@ void settings_load() {
                 engine.msaa_samples,
                 engine.fps_enabled_in_release,
                 OnlineScores::off,
-                ""};
+                "",
+                engine.music_volume};
     save_load_settings(&settings);
     engine.sound_volume = settings.sound_volume;
+    engine.music_volume = settings.music_volume;
     engine.msaa_samples = settings.msaa_samples;
     engine.fullscreen_saved = settings.fullscreen;
     engine.fps_enabled_in_release = settings.show_fps;
@@ -80,7 +82,8 @@ void settings_change_music_volume(int32_t steps) {
     const int32_t v = std::clamp(settings.music_volume + steps * SETTINGS_VOLUME_STEP, int32_t(0),
                                  SOUND_VOLUME_MAX);
     if (v == settings.music_volume) return;
-    settings.music_volume = v;
+    settings.music_volume = engine.music_volume = v;
+    audio_set_music_volume(float(v) / float(SOUND_VOLUME_MAX));
     save();
 }
 

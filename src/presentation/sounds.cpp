@@ -58,6 +58,11 @@ float sound_time_scale(const GameState& g, float dt) {
     return g.world_dt / dt;
 }
 
+MusicCue music_cue_for(const GameState& g, bool frozen) {
+    if (g.in_lobby) return {MUSIC_LOBBY, frozen};
+    return {MUSIC_PLAY, frozen || g.paused || g.level_up_open || g.game_over};
+}
+
 namespace {
 bool sound_opened;
 }  // namespace
@@ -71,7 +76,8 @@ void sounds_init() {
 void sounds_open() {
     if (sound_opened) return;
     sound_opened = true;
-    audio_init(float(settings.sound_volume) / float(SOUND_VOLUME_MAX), settings.muted);
+    audio_init(float(settings.sound_volume) / float(SOUND_VOLUME_MAX),
+               float(settings.music_volume) / float(SOUND_VOLUME_MAX), settings.muted);
 }
 
 void sounds_shutdown() {
@@ -88,6 +94,7 @@ void sounds_update(float dt) {
 
 void sounds_render() {
     if (engine.engine_paused) audio_set_paused(true);
+    audio_music_update(music_cue_for(game, engine.engine_paused), engine.frame_dt);
 }
 
 void sounds_ui(SoundId id) { audio_play(id); }

@@ -120,7 +120,7 @@ TEST(AudioPitch, JitterSpansFivePercentWithoutTouchingTheGamesGenerator) {
 TEST(AudioWithoutDevice, OneLineThenEveryCallDoesNothing) {
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
     said_start();
-    EXPECT_FALSE(audio_init(0.7f, false));
+    EXPECT_FALSE(audio_init(0.7f, 0.6f, false));
     audio_play(SOUND_PLAYER_SHOT);
     audio_play(SOUND_PLAYER_SHOT);
     audio_set_time_scale(0.5f);
@@ -128,6 +128,8 @@ TEST(AudioWithoutDevice, OneLineThenEveryCallDoesNothing) {
     audio_set_paused(true);
     audio_set_paused(false);
     audio_set_volume(0.3f);
+    audio_set_music_volume(0.2f);
+    audio_music_update({MUSIC_PLAY, true}, 0.5f);
     audio_set_muted(true);
     const bool muted = audio_muted();
     audio_shutdown();

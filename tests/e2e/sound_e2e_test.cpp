@@ -21,6 +21,7 @@
 #include "audio/wav.h"
 #include "e2e_util.h"
 #include "engine/files.h"
+#include "presentation/save.h"
 
 namespace {
 
@@ -177,8 +178,24 @@ void blow_a_bomb() {
     ASSERT_EQ(game.bomb_pool.count, 0) << "the bomb did not blow";
 }
 
-// Starts with no saved files, so the sound is on.
-class SoundE2e : public GameE2e {};
+// The effects alone: starts with the sound on and the music turned off (a
+// saved settings file of config.txt's values but a music volume of 0), so
+// silence is silence.
+class SoundE2e : public GameE2e {
+protected:
+    void SetUp() override {
+        harness_clear_saves();
+        std::string settings(SETTINGS_FILE_SIZE, '\0');
+        settings[1] = 70;  // the effects' volume
+        FILE* f = fopen(harness_saved_file("settings").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(settings.data(), 1, settings.size(), f);
+        fclose(f);
+        engine_start_seed = 2026;
+        ASSERT_TRUE(harness_start(&game_hooks));
+        rng_seed(2026);
+    }
+};
 
 TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
     ASSERT_TRUE(audio_active()) << "OpenAL did not open its wave writer";
@@ -245,6 +262,55 @@ TEST_F(SoundE2e, SilentInTheLobbyHeardInPlayHeldWhilePausedSilentWhenMuted) {
         << "sound while muted";
     harness_press_key(GLFW_KEY_M);
     EXPECT_EQ(saved_file("settings").substr(0, 1), std::string("\x00", 1));
+}
+
+// Starts with no saved files: the sound on and the music at config.txt's volume.
+class MusicE2e : public GameE2e {};
+
+// A stretch of output long enough to hold a beat of either track wherever it starts.
+constexpr double MUSIC_STRETCH = 1.2;
+
+TEST_F(MusicE2e, PlaysInTheLobbyDuckedWhenFrozenGoesOnWhilePausedSilentWhenMuted) {
+    ASSERT_TRUE(audio_active()) << "OpenAL did not open its wave writer";
+
+    // The lobby's track fades in and plays on.
+    frames(45);
+    const Stretch lobby = stretch_after(heard_so_far(), MUSIC_STRETCH);
+    Heard h = read_heard();
+    const int full = peak_between(h, lobby.start, lobby.end, "the lobby's music");
+    EXPECT_GE(full, LOUD) << "no music in the lobby";
+
+    // The P freeze lowers it, and does not stop it.
+    harness_press_key(GLFW_KEY_P);
+    frames(30);
+    const Stretch frozen = stretch_after(heard_so_far(), MUSIC_STRETCH);
+    harness_press_key(GLFW_KEY_P);
+    h = read_heard();
+    const int ducked = peak_between(h, frozen.start, frozen.end, "the music, frozen");
+    EXPECT_LT(ducked, full * 0.6) << "the music was not lowered";
+    EXPECT_GE(ducked, LOUD) << "the music stopped";
+
+    // A run's pause holds every effect; the music goes on under the menu.
+    harness_press_key(GLFW_KEY_ENTER);
+    ASSERT_FALSE(game.in_lobby);
+    game.player_hp = 1e6f;
+    frames(45);
+    harness_press_key(GLFW_KEY_ESCAPE);
+    ASSERT_TRUE(game.paused);
+    frames(30);
+    const Stretch paused = stretch_after(heard_so_far(), MUSIC_STRETCH);
+    h = read_heard();
+    EXPECT_GE(peak_between(h, paused.start, paused.end, "the music, paused"), LOUD)
+        << "no music while paused";
+
+    // M mutes the music with the effects.
+    harness_press_key(GLFW_KEY_M);
+    frames(2);
+    const Stretch muted = stretch_after(heard_so_far(), 0.5);
+    h = read_heard();
+    EXPECT_LE(peak_between(h, muted.start, muted.end, "the music, muted"), SILENT)
+        << "music while muted";
+    harness_press_key(GLFW_KEY_M);
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "engine/command_line.h"
 #include "engine/paths.h"
 #include "engine/engine.h"
+#include "game/replay.h"
 #include "presentation/save.h"
+#include "presentation/scores.h"
 #include "game/sim_fixture.h"
 #include "said.h"
 
@@ -591,6 +596,95 @@ TEST_F(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     }
     ASSERT_TRUE(save_write_file("best_score", b.data(), 8));
     EXPECT_EQ(names_in("."), std::vector<std::string>{"best_score"});
+}
+
+// A replay of this build's format whose run ended with `score`.
+std::vector<uint8_t> replay_with_score(uint64_t score) {
+    ReplayHeader h{};
+    h.format = REPLAY_FORMAT;
+    snprintf(h.game_version, sizeof h.game_version, "%s", program_version());
+    h.start.seed = 1;
+    h.start.screen = {540.0f, 960.0f};
+    h.end = RunEnd::died;
+    h.tally.level = 1;
+    h.tally.score = score;
+    std::vector<ReplayUpdate> updates(15);
+    std::vector<ReplayMark> marks;
+    ReplayClock clock;
+    for (uint32_t i = 0; i < updates.size(); i++) {
+        updates[i].input.screen = h.start.screen;
+        updates[i].dt = 0.1f;
+        if (clock.tick(0.1f) || i + 1 == updates.size()) marks.push_back({i, 0});
+    }
+    h.game_time = clock.time;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(replay_write(h, updates, marks, &bytes));
+    return bytes;
+}
+
+// Two tabs store their versions of each file in any order: the best score
+// and the best run are kept by what they hold, the other files by time.
+TEST(SaveMerge, KeepsTheBetterVersionOrTheNewer) {
+    const uint8_t best_60[8] = {60}, best_2490[8] = {0xba, 0x09};
+    const uint8_t muted[SETTINGS_FILE_SIZE] = {1, 70}, loud[SETTINGS_FILE_SIZE] = {0, 100};
+    const std::vector<uint8_t> run_60 = replay_with_score(60), run_2490 = replay_with_score(2490);
+    const uint8_t not_a_replay[4] = {'j', 'u', 'n', 'k'};
+    auto v = [](const uint8_t* data, size_t size, double time) {
+        return SavedVersion{data, uint32_t(size), time};
+    };
+    const SavedVersion none = {nullptr, 0, 0.0};
+    struct Case {
+        const char* name;
+        SavedVersion mine, theirs;
+        SaveMergeKeeps keeps;
+    } cases[] = {
+        {"best_score", v(best_60, 8, 2000), v(best_2490, 8, 1000), SaveMergeKeeps::theirs},
+        {"best_score", v(best_2490, 8, 1000), v(best_60, 8, 2000), SaveMergeKeeps::mine},
+        {"best_score", v(best_60, 8, 2000), v(best_60, 8, 1000), SaveMergeKeeps::theirs},
+        {"best_score", v(best_60, 8, 2000), v(best_2490, 4, 1000), SaveMergeKeeps::mine},
+        {"best_score", none, v(best_60, 8, 1000), SaveMergeKeeps::theirs},
+        {"best_score", v(best_60, 8, 1000), none, SaveMergeKeeps::mine},
+        {"replays/best.tvr", v(run_60.data(), run_60.size(), 2000),
+         v(run_2490.data(), run_2490.size(), 1000), SaveMergeKeeps::theirs},
+        {"replays/best.tvr", v(run_2490.data(), run_2490.size(), 1000),
+         v(run_60.data(), run_60.size(), 2000), SaveMergeKeeps::mine},
+        {"replays/best.tvr", v(not_a_replay, 4, 2000), v(run_60.data(), run_60.size(), 1000),
+         SaveMergeKeeps::theirs},
+        {"replays/last.tvr", v(run_60.data(), run_60.size(), 2000),
+         v(run_2490.data(), run_2490.size(), 1000), SaveMergeKeeps::mine},
+        {"settings", v(muted, sizeof muted, 2000), v(loud, sizeof loud, 1000),
+         SaveMergeKeeps::mine},
+        {"settings", v(muted, sizeof muted, 1000), v(loud, sizeof loud, 2000),
+         SaveMergeKeeps::theirs},
+        {"skin", v(muted, 2, 1000), v(loud, 2, 1000), SaveMergeKeeps::theirs},
+    };
+    for (const Case& c : cases) {
+        ScoresMerge scores;
+        EXPECT_EQ(int(save_merge(c.name, c.mine, c.theirs, &scores)), int(c.keeps))
+            << c.name << ", mine " << c.mine.size << " bytes at " << c.mine.time;
+    }
+}
+
+// "scores" is merged row by row; a damaged side counts as an empty table.
+TEST(SaveMerge, ScoresAreMergedAndADamagedTableCountsAsEmpty) {
+    ScoreTable t{};
+    t.count = 1;
+    t.rows[0] = {500, 100, 4, 1, 2, 0, ReplayMode::free_run};
+    t.next_replay_id = 2;
+    uint8_t bytes[SCORES_FILE_SIZE];
+    scores_encode(t, bytes);
+    uint8_t damaged[SCORES_FILE_SIZE];
+    memcpy(damaged, bytes, sizeof bytes);
+    damaged[30] ^= 1;
+    ScoresMerge m;
+    EXPECT_EQ(save_merge("scores", {damaged, SCORES_FILE_SIZE, 2000},
+                         {bytes, SCORES_FILE_SIZE, 1000}, &m),
+              SaveMergeKeeps::merged);
+    ASSERT_EQ(m.table.count, 1u);
+    EXPECT_EQ(m.table.rows[0].score, 500u);
+    EXPECT_EQ(save_merge("scores", {bytes, SCORES_FILE_SIZE, 1000}, {nullptr, 0, 0}, &m),
+              SaveMergeKeeps::merged);
+    EXPECT_EQ(m.mine_replay_id[0], 1u);
 }
 
 }  // namespace

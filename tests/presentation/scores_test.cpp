@@ -174,4 +174,113 @@ TEST_F(ScoresTest, DailyBestFollowsTheUtcDay) {
     EXPECT_EQ(scores_daily_best_today(), 40u);
 }
 
+// Two tabs that started from one table and ended runs apart: the merge
+// keeps the runs of both, a run both hold once, a replay id each used for a
+// run of its own goes to one of them and the other gets a new id.
+TEST(ScoresMerge, KeepsTheRunsOfBothWithAReplayEach) {
+    auto row = [](uint64_t score, int64_t at, uint32_t id) {
+        ScoreRow r{};
+        r.score = score, r.played_at = at, r.kills = 3, r.replay_id = id, r.level = 2;
+        return r;
+    };
+    auto table = [](std::vector<ScoreRow> rows, uint32_t next) {
+        ScoreTable t{};
+        for (const ScoreRow& r : rows) t.rows[t.count++] = r;
+        t.next_replay_id = next;
+        return t;
+    };
+    struct Expected {
+        uint64_t score;
+        uint32_t id, mine_id;
+    };
+    struct Case {
+        const char* what;
+        ScoreTable mine, theirs;
+        std::vector<Expected> rows;
+        uint32_t next;
+    } cases[] = {
+        {"each tab's first run took id 1",
+         table({row(60, 200, 1)}, 2),
+         table({row(2490, 100, 1)}, 2),
+         {{2490, 1, 0}, {60, 2, 1}},
+         3},
+        {"a run both hold is kept once, with theirs' replay",
+         table({row(700, 300, 2), row(500, 50, 1)}, 3),
+         table({row(900, 250, 2), row(500, 50, 1)}, 3),
+         {{900, 2, 0}, {700, 3, 2}, {500, 1, 0}},
+         4},
+        {"a run merged before under a new id is still the same run",
+         table({row(60, 200, 1)}, 2),
+         table({row(2490, 100, 1), row(60, 200, 2)}, 3),
+         {{2490, 1, 0}, {60, 2, 0}},
+         3},
+        {"mine's id is free in theirs: kept",
+         table({row(800, 400, 5)}, 6),
+         table({row(300, 100, 1)}, 2),
+         {{800, 5, 5}, {300, 1, 0}},
+         6},
+        {"equal scores: the earlier run first, then theirs",
+         table({row(400, 100, 1), row(400, 90, 2)}, 3),
+         table({row(400, 100, 1)}, 2),
+         {{400, 2, 2}, {400, 1, 0}},
+         3},
+        {"a run kept without a replay needs none",
+         table({row(50, 100, 0)}, 1),
+         table({}, 1),
+         {{50, 0, 0}},
+         1},
+    };
+    for (const Case& c : cases) {
+        ScoresMerge m;
+        scores_merge(c.mine, c.theirs, &m);
+        std::vector<Expected> got;
+        for (uint32_t i = 0; i < m.table.count; i++)
+            got.push_back({m.table.rows[i].score, m.table.rows[i].replay_id, m.mine_replay_id[i]});
+        ASSERT_EQ(got.size(), c.rows.size()) << c.what;
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].score, c.rows[i].score) << c.what << ", row " << i;
+            EXPECT_EQ(got[i].id, c.rows[i].id) << c.what << ", row " << i;
+            EXPECT_EQ(got[i].mine_id, c.rows[i].mine_id) << c.what << ", row " << i;
+        }
+        EXPECT_EQ(m.table.next_replay_id, c.next) << c.what;
+        // The merged table is a sound record.
+        uint8_t bytes[SCORES_FILE_SIZE];
+        scores_encode(m.table, bytes);
+        ScoreTable back;
+        const char* why = "";
+        EXPECT_TRUE(scores_decode(bytes, SCORES_FILE_SIZE, &back, &why)) << c.what << ": " << why;
+    }
+}
+
+TEST(ScoresMerge, KeepsTheTenBestAndTheLatestDailyBest) {
+    ScoreTable mine{}, theirs{};
+    for (uint32_t i = 0; i < SCORES_KEPT; i++) {
+        // Mine: 1000, 980, ...; theirs: 990, 970, ...; ids 1 to 10 on both.
+        mine.rows[i] = {1000 - 20 * i, 100, 1, i + 1, 1, 0, ReplayMode::free_run};
+        theirs.rows[i] = {990 - 20 * i, 200, 1, i + 1, 1, 0, ReplayMode::free_run};
+    }
+    mine.count = theirs.count = SCORES_KEPT;
+    mine.next_replay_id = theirs.next_replay_id = SCORES_KEPT + 1;
+    mine.daily_best_day = 20804, mine.daily_best_score = 70;
+    theirs.daily_best_day = 20805, theirs.daily_best_score = 10;
+    ScoresMerge m;
+    scores_merge(mine, theirs, &m);
+    ASSERT_EQ(m.table.count, SCORES_KEPT);
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < SCORES_KEPT; i++) {
+        EXPECT_EQ(m.table.rows[i].score, 1000 - 10 * i) << i;
+        ids.push_back(m.table.rows[i].replay_id);
+    }
+    // Theirs keep 1 to 5; mine's best five, 1 to 5 in mine, take 11 to 15.
+    EXPECT_EQ(ids, (std::vector<uint32_t>{11, 1, 12, 2, 13, 3, 14, 4, 15, 5}));
+    EXPECT_EQ(m.mine_replay_id[0], 1u);
+    EXPECT_EQ(m.mine_replay_id[1], 0u);
+    EXPECT_EQ(m.table.daily_best_day, 20805);
+    EXPECT_EQ(m.table.daily_best_score, 10u);
+    // One day: the higher.
+    mine.daily_best_day = 20805;
+    scores_merge(mine, theirs, &m);
+    EXPECT_EQ(m.table.daily_best_score, 70u);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Which sound each event makes, the time scale sounds follow, the shipped
 // sound files, the configured volume and the M key's saved choice.
+#include <algorithm>
 #include <string>
 
 #include "../game/sim_fixture.h"
@@ -89,16 +90,22 @@ TEST(Sounds, EveryShippedSoundDecodesWithoutAMessage) {
     }
 }
 
-TEST(Sounds, VolumeIsHeldWithinZeroToAHundred) {
+TEST(Sounds, VolumesAreHeldWithinZeroToAHundred) {
     struct Case {
         const char* text;
-        int32_t volume;
-        bool said;
+        int32_t sound, music;
+        const char* said;  // the key named on stderr, or null
     } cases[] = {
-        {"[main]\nfps_color=1,2,3\n", 70, false},  // not mentioned: the built-in value
-        {"[main]\nsound_volume=40\n", 40, false},   {"[main]\nsound_volume=0\n", 0, false},
-        {"[main]\nsound_volume=100\n", 100, false}, {"[main]\nsound_volume=150\n", 100, true},
-        {"[main]\nsound_volume=-5\n", 0, true},
+        {"[main]\nfps_color=1,2,3\n", 70, 60, nullptr},  // not mentioned: the built-in values
+        {"[main]\nsound_volume=40\n", 40, 60, nullptr},
+        {"[main]\nsound_volume=0\n", 0, 60, nullptr},
+        {"[main]\nsound_volume=100\n", 100, 60, nullptr},
+        {"[main]\nsound_volume=150\n", 100, 60, "sound_volume"},
+        {"[main]\nsound_volume=-5\n", 0, 60, "sound_volume"},
+        {"[main]\nmusic_volume=25\n", 70, 25, nullptr},
+        {"[main]\nmusic_volume=0\n", 70, 0, nullptr},
+        {"[main]\nmusic_volume=101\n", 70, 100, "music_volume"},
+        {"[main]\nmusic_volume=-1\nsound_volume=30\n", 30, 0, "music_volume"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -108,13 +115,48 @@ TEST(Sounds, VolumeIsHeldWithinZeroToAHundred) {
         said_start();
         config_run_hooks();
         const std::string err = said_text();
-        EXPECT_EQ(engine.sound_volume, c.volume);
-        if (c.said)
-            EXPECT_NE(err.find("sound_volume"), std::string::npos) << err;
-        else
+        EXPECT_EQ(engine.sound_volume, c.sound);
+        EXPECT_EQ(engine.music_volume, c.music);
+        if (c.said) {
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        } else {
             EXPECT_EQ(err, "");
+        }
     }
     config_clear();
+}
+
+TEST(Sounds, MusicFollowsTheScreens) {
+    struct Case {
+        const char* name;
+        bool in_lobby, paused, level_up, game_over, frozen;
+        MusicCue cue;
+    } cases[] = {
+        {"the lobby", true, false, false, false, false, {MUSIC_LOBBY, false}},
+        {"the lobby frozen with P", true, false, false, false, true, {MUSIC_LOBBY, true}},
+        {"a run", false, false, false, false, false, {MUSIC_PLAY, false}},
+        {"paused (its menu and its settings)",
+         false,
+         true,
+         false,
+         false,
+         false,
+         {MUSIC_PLAY, true}},
+        {"the level-up screen", false, false, true, false, false, {MUSIC_PLAY, true}},
+        {"the game-over screen", false, false, false, true, false, {MUSIC_PLAY, true}},
+        {"a run frozen with P", false, false, false, false, true, {MUSIC_PLAY, true}},
+    };
+    for (const Case& c : cases) {
+        GameState g{};
+        g.in_lobby = c.in_lobby;
+        g.paused = c.paused;
+        g.level_up_open = c.level_up;
+        g.game_over = c.game_over;
+        const MusicCue cue = music_cue_for(g, c.frozen);
+        EXPECT_EQ(cue.track, c.cue.track) << c.name;
+        EXPECT_EQ(cue.ducked, c.cue.ducked) << c.name;
+    }
 }
 
 using SoundsSaveTest = SimTest;
@@ -135,6 +177,37 @@ TEST_F(SoundsSaveTest, MuteIsSavedInSettings) {
     settings_load();
     EXPECT_FALSE(settings.muted);
     EXPECT_EQ(settings.sound_volume, 60);
+}
+
+// The music's volume steps as the effects' does, within 0..100, apart from
+// it, and is saved in its own byte; the next start reads it back.
+TEST_F(SoundsSaveTest, MusicVolumeStepsAndIsSavedApartFromTheSounds) {
+    constexpr size_t MUSIC_BYTE = 7 + PLAYER_NAME_MAX;  // after the name
+    engine.sound_volume = 70;
+    engine.music_volume = 60;
+    settings_load();
+    EXPECT_EQ(settings.music_volume, 60);
+    struct Step {
+        int32_t steps, volume;
+    } steps[] = {{+1, 70}, {+5, 100}, {-3, 70}, {-20, 0}, {-1, 0}, {+2, 20}};
+    for (const Step& st : steps) {
+        settings_change_music_volume(st.steps);
+        EXPECT_EQ(settings.music_volume, st.volume) << st.steps;
+        EXPECT_EQ(engine.music_volume, st.volume) << st.steps;
+        const std::string bytes = file_bytes("settings");
+        ASSERT_EQ(bytes.size(), SETTINGS_FILE_SIZE);
+        EXPECT_EQ(uint8_t(bytes[MUSIC_BYTE]), st.volume) << st.steps;
+        EXPECT_EQ(uint8_t(bytes[1]), 70) << "the effects' volume moved";
+    }
+    // The audio module takes it: a track at full fade plays at a fifth.
+    audio_music_update({MUSIC_LOBBY, false}, 10.0f);
+    EXPECT_FLOAT_EQ(audio_music_gain(MUSIC_LOBBY), 0.2f);
+    EXPECT_FLOAT_EQ(audio_music_gain(MUSIC_PLAY), 0.0f);
+    engine.music_volume = 60;
+    settings_load();
+    EXPECT_EQ(settings.music_volume, 20);
+    EXPECT_EQ(engine.music_volume, 20);
+    audio_shutdown();  // the mix back to silence
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ QUICK_KILLS = "\n".join([
 # A run that ends fast: a player of 1 HP that the first enemy to reach it ends.
 SHORT_RUN = QUICK_KILLS + "\nplayer_initial_hp=1\nbullet_shoot_radius=2\nenemy_move_speeds=3,3,3,3,3,3,3"
 
+# A run of more kills than SHORT_RUN's: the turret reaches farther and the
+# tank takes a few hits.
+LONGER_RUN = QUICK_KILLS + "\nplayer_initial_hp=25\nenemy_move_speeds=3,3,3,3,3,3,3"
+
 # The date the page goes by when a case fixes it (Module.wallClock): noon
 # UTC on 2026-12-17, the desktop harness's HARNESS_WALL_CLOCK. A past day,
 # so a board on the real clock takes its daily runs.
@@ -240,6 +244,21 @@ class WebGame(unittest.TestCase):
         self.assertEqual(problem, "", "the page reported a problem")
         self.frames_from_now(page, 3)
 
+    def wait_reloaded(self, page):
+        """Waits for a page reloaded from its own script (window.oldPage set
+        before) to start again."""
+        deadline = time.time() + START_TIMEOUT
+        while True:
+            try:
+                if page.evaluate("!window.oldPage && (window.torvaneReady === true ||"
+                                 " !!window.torvaneProblem)"):
+                    break
+            except RuntimeError:
+                pass  # the old document is going
+            self.assertLess(time.time(), deadline, "the page did not start again")
+            self.browser.pump(0.1)
+        self.wait_started(page)
+
     def status(self, page):
         return json.loads(page.evaluate("UTF8ToString(Module._web_game_status())"))
 
@@ -392,6 +411,70 @@ class WebGame(unittest.TestCase):
         self.assertEqual(s["muted"], 1, "the second tab's setting was lost")
         for page in (first, second, third):
             self.assert_clean(page)
+
+    def test_q_quits_nothing_in_a_page(self):
+        # A page has nothing to quit: Q in the lobby, and twice in a run (the
+        # desktop's asking and confirming), leaves the game running.
+        page = self.open(360, 640)
+        running = "document.getElementById('cover').className === 'gone'"
+        self.press(page, "Q")
+        self.frames_from_now(page, 5)
+        self.assertTrue(page.evaluate(running), "the page covered the game")
+        self.assertTrue(self.status(page)["lobby"])
+        self.press(page, "Enter")
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        self.press(page, "Q")
+        self.press(page, "Q")
+        self.frames_from_now(page, 5)
+        self.assertTrue(page.evaluate(running), "the page covered the game")
+        s = self.status(page)
+        self.assertFalse(s["lobby"] or s["game_over"] or s["paused"], s)
+        self.assert_clean(page)
+
+    def test_two_tabs_ending_runs_in_any_order_keep_the_best_score_and_both_runs(self):
+        # Both tabs load before either saves. The first ends a run of many
+        # kills, the second a shorter one later: the second's lower best
+        # score and its table of one run must not replace the first's, and
+        # each run keeps its own replay (both tabs gave theirs the first id).
+        first = self.open(360, 640, config=config_with(LONGER_RUN))
+        second = self.open(360, 640, config=config_with(SHORT_RUN), context=first.context)
+        # A run is kept (its replay, its row) as the game-over screen opens.
+        high = self.play_to_game_over(first)["score"]
+        self.wait_status(first, lambda s: s["last_replay"] and s["best"] == high, 60,
+                         "the first tab's run to be kept")
+        self.frames_from_now(first, 10)
+        low = self.play_to_game_over(second)["score"]
+        self.assertGreater(low, 0, "the second run ended before any kill")
+        self.assertGreater(high, low, "the first run was to score more than the second")
+        self.wait_status(second, lambda s: s["last_replay"] and s["best"] == low, 60,
+                         "the second tab's run to be kept")
+        self.frames_from_now(second, 10)
+
+        third = self.open(360, 640, context=first.context)
+        self.assertEqual(self.status(third)["best"], high, "the higher best score was lost")
+        best_run = self.read_saved(third, "replays/best.tvr")
+        self.assertEqual(struct.unpack_from("<Q", best_run, 88)[0], high)
+        table = self.read_saved(third, "scores")
+        count = struct.unpack_from("<H", table, 6)[0]
+        rows = [struct.unpack_from("<QqII", table, 24 + 40 * i) for i in range(count)]
+        self.assertEqual([r[0] for r in rows], [high, low], "the table lost a run")
+        self.assertNotEqual(rows[0][3], rows[1][3], "two runs name one replay")
+        for score, _, _, replay_id in rows:
+            replay = self.read_saved(third, f"replays/run_{replay_id}.tvr")
+            self.assertEqual(struct.unpack_from("<Q", replay, 88)[0], score,
+                             f"run_{replay_id}.tvr is not the run of {score}")
+        for page in (first, second, third):
+            self.assert_clean(page)
+
+    def test_a_save_survives_a_reload_in_the_same_moment(self):
+        page = self.open(360, 640)
+        # M mutes, and the settings are saved; the page reloads 0 ms after.
+        page.evaluate("window.oldPage = true; window.dispatchEvent(new KeyboardEvent('keydown',"
+                      " {key: 'm', code: 'KeyM', keyCode: 77, bubbles: true}));"
+                      " location.reload(); true")
+        self.wait_reloaded(page)
+        self.assertEqual(self.status(page)["muted"], 1, "the save was lost on reload")
+        self.assert_clean(page)
 
     def test_keys_play_to_a_level_up_and_a_key_takes_an_upgrade(self):
         page = self.open(360, 640, config=config_with(QUICK_KILLS + "\nmagnet_spawn_interval=3"
@@ -1020,6 +1103,21 @@ class WebGame(unittest.TestCase):
             self.assert_clean(other)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+class WebBuild(unittest.TestCase):
+    @unittest.skipUnless(SITE == os.path.join(ROOT, "build-web"), "a build of tools/web.sh's")
+    def test_a_second_build_compiles_nothing_and_leaves_the_systems_apt_alone(self):
+        # The tests run on a finished build: tools/web.sh again (as a second
+        # --serve does) has nothing to compile or link.
+        done = subprocess.run(["bash", os.path.join(ROOT, "tools", "web.sh")], cwd=ROOT,
+                              capture_output=True, text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        work = [line for line in done.stdout.splitlines()
+                if "Building" in line or "Linking" in line]
+        self.assertEqual(work, [], "a build with nothing changed did work again")
+        self.assertFalse(os.path.exists("/etc/apt/sources.list.d/torvane-deb-src.sources"),
+                         "the build left a source in the system's apt")
 
 
 class WithoutWebGL(unittest.TestCase):

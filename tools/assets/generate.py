@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import image_app_icon  # noqa: E402
 import images  # noqa: E402
 import models  # noqa: E402
+import music  # noqa: E402
 import sounds  # noqa: E402
 
 
@@ -28,12 +29,13 @@ def write_file(out_dir, relative, data):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--out", required=True, help="directory that receives models/, images/, icons/ and sounds/")
+    parser.add_argument("--out", required=True, help="directory that receives models/, images/, icons/, sounds/ and music/")
     args = parser.parse_args()
     files = {}
     files.update(models.generate())
     files.update(images.generate())
     files.update(sounds.generate())
+    files.update(music.generate())
     # The launcher icon is installed with the desktop entry, not loaded by the game.
     files["icons/torvane.png"] = image_app_icon.app_icon_png()
     # The web app's icons (web/manifest.webmanifest), beside the page.

@@ -372,10 +372,10 @@ def finish(signal, peak_db):
     return pcm
 
 
-def wav_bytes(pcm):
-    """A canonical 44-byte-header WAV file: 16-bit mono PCM at RATE."""
+def wav_bytes(pcm, rate=RATE):
+    """A canonical 44-byte-header WAV file: 16-bit mono PCM at `rate`."""
     data = struct.pack("<%dh" % len(pcm), *pcm)
-    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
     return (b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE"
             + b"fmt " + struct.pack("<I", len(fmt)) + fmt
             + b"data" + struct.pack("<I", len(data)) + data)
@@ -402,13 +402,14 @@ def report(directory):
         path = os.path.join(directory, file)
         total += os.path.getsize(path)
         with wave.open(path, "rb") as w:
-            assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (1, 2, RATE), file
+            assert (w.getnchannels(), w.getsampwidth()) == (1, 2), file
+            rate = w.getframerate()
             frames = w.readframes(w.getnframes())
         pcm = struct.unpack("<%dh" % (len(frames) // 2), frames)
         peak = max(abs(v) for v in pcm)
         rms = math.sqrt(sum(v * v for v in pcm) / len(pcm))
         print("%-28s %5.2f s  peak %6.1f dBFS  rms %6.1f dBFS  ends %d %d"
-              % (file, len(pcm) / RATE, 20 * math.log10(peak / 32768.0),
+              % (file, len(pcm) / rate, 20 * math.log10(peak / 32768.0),
                  20 * math.log10(max(rms, 1e-9) / 32768.0), pcm[0], pcm[-1]))
     print("total %d bytes" % total)
 
