@@ -23,14 +23,27 @@ file(GLOB_RECURSE TORVANE_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/
 set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS ${TORVANE_DATA_FILES}
              ${CMAKE_SOURCE_DIR}/src/platform/web_page.js ${CMAKE_SOURCE_DIR}/src/net/net_web.js)
 
-# The page, its manifest and service worker, and the icon.
+# The page, its manifest and the icons (the service worker is written below).
 file(GLOB TORVANE_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+list(FILTER TORVANE_PAGE_FILES EXCLUDE REGEX "/service-worker\\.js$")
 add_custom_target(torvane_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TORVANE_WEB_OUT}
   COMMAND ${CMAKE_COMMAND} -E copy ${TORVANE_PAGE_FILES} ${TORVANE_WEB_OUT}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/icons/torvane.png
           ${TORVANE_WEB_OUT}/icon.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/icons/torvane-192.png
+          ${TORVANE_WEB_OUT}/icon-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/icons/torvane-512.png
+          ${TORVANE_WEB_OUT}/icon-512.png
   COMMENT "Copying the page beside the program")
+
+# The offline web app: the service worker of this build, naming every file
+# above and the program's, with their digest as its cache's name.
+add_custom_target(torvane_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DOUT=${TORVANE_WEB_OUT} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js
+          -P ${CMAKE_SOURCE_DIR}/cmake/web_worker.cmake
+  COMMENT "Writing the service worker of this build")
+add_dependencies(torvane_worker torvane torvane_page)
 
 # The simulation alone, with this build's flags, for the browser tests'
 # replay checks (tests/web/replay_check.cpp): in the build tree, not the page.

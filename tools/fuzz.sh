@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 readers=("$@")
-if [ ${#readers[@]} -eq 0 ]; then readers=(config obj png font wav layout save replay board_request); fi
+if [ ${#readers[@]} -eq 0 ]; then readers=(config obj png font wav layout save replay save_bundle board_request); fi
 
 bash tools/install_deps.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -34,6 +34,7 @@ void page_game_ready();
 void page_toggle_fullscreen();
 void page_apply_config(const char* path);
 uint32_t page_seed();
+int page_touch_screen();
 void page_drop_window_touch();
 void saves_mount_then_start(const char* dir);
 void saves_store(const char* dir);
@@ -289,6 +290,8 @@ EMSCRIPTEN_KEEPALIVE void web_start() {
         frame_abandon();
         return;
     }
+    // A phone's hints speak of taps from the first frame, before any touch.
+    if (page_touch_screen()) engine.input_kind = InputKind::touch;
     frame_start_game();
     web.running = true;
     page_game_ready();

@@ -2,8 +2,12 @@
 // platform, and a summary of the game's state that the page (and the browser
 // tests) can read.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "audio/audio.h"
@@ -13,16 +17,21 @@
 #include "game/state.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/census.h"
 #include "presentation/settings.h"
 #include "platform/platform.h"
 #include "presentation/game_hooks.h"
 #include "presentation/online.h"
 #include "presentation/replays.h"
 #include "presentation/save.h"
+#include "presentation/save_bundle.h"
 #include "presentation/scores.h"
 #include "render/label.h"
 
-extern "C" double page_wall_clock();  // web_page.js
+extern "C" {
+double page_wall_clock();                     // web_page.js
+void saves_keep_imported(const char* names);  // web_page.js
+}
 
 int main() {
     // The page may fix the date (the browser tests' daily runs); 0 leaves
@@ -154,6 +163,108 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_saves_merged_replay_count() { return merge_out
 // so the next run's replay takes an id no other tab's run holds.
 EMSCRIPTEN_KEEPALIVE void web_saves_scores_changed() {
     if (platform_running()) scores_load();
+}
+
+}  // extern "C"
+
+// ---- the save folder as one file: the page's export and import ----------
+
+namespace {
+
+// Where the page and the program hand a bundle over, in the browser's
+// memory (not the save folder).
+constexpr const char* EXPORT_FILE = "/export.tvsaves";
+constexpr const char* IMPORT_FILE = "/import.tvsaves";
+
+char saves_line[256];  // why the last export or import failed, else ""
+
+}  // namespace
+
+extern "C" {
+
+// Packs the save folder (save_bundle.h) into EXPORT_FILE for the page to
+// offer; false with the reason in web_saves_line().
+EMSCRIPTEN_KEEPALIVE int web_export_saves() {
+    saves_line[0] = '\0';
+    std::vector<uint8_t> bytes;
+    if (!save_bundle_pack(&bytes, saves_line, sizeof saves_line)) return 0;
+    FILE* f = fopen(EXPORT_FILE, "wb");
+    const bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && fclose(f) != 0) return 0;
+    if (!ok) format_into(saves_line, sizeof saves_line, "The export could not be made.");
+    return ok;
+}
+
+// Checks the bundle the page put in IMPORT_FILE and writes its files into
+// the save folder; the page then keeps them in the browser's storage and
+// starts again, so the game reads them as at any start. False, nothing
+// written, with the reason in web_saves_line().
+EMSCRIPTEN_KEEPALIVE int web_import_saves() {
+    saves_line[0] = '\0';
+    format_into(path_buffer, sizeof path_buffer, "%s", IMPORT_FILE);
+    uint32_t size = 0;
+    uint8_t* data = reinterpret_cast<uint8_t*>(file_read_whole(&size));
+    remove(IMPORT_FILE);
+    if (!data) {
+        format_into(saves_line, sizeof saves_line, "That file cannot be read.");
+        return 0;
+    }
+    const bool ok = save_bundle_import(data, size, saves_line, sizeof saves_line);
+    if (ok) {
+        static SaveBundle read;
+        char why[8];
+        std::string names;
+        if (save_bundle_read(data, size, &read, why, sizeof why))
+            for (uint32_t i = 0; i < read.count; i++)
+                names += std::string(read.records[i].name) + "\n";
+        saves_keep_imported(names.c_str());
+    }
+    free(data);
+    return ok;
+}
+EMSCRIPTEN_KEEPALIVE const char* web_saves_line() { return saves_line; }
+
+// The screen's census (census.h) as one line of JSON, sizes in CSS pixels
+// of the page: {"controls": [{"name", "x", "y", "w", "h"}...], "texts":
+// [the labels of the layouts drawn and the markers shown]}. The text lasts
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* web_screen_census() {
+    static std::string text;
+    static ScreenCensus census;
+    screen_census(&census);
+    double css_w = 0, css_h = 0;
+    emscripten_get_element_css_size("#canvas", &css_w, &css_h);
+    const double per = screen_w > 0 ? css_w / screen_w : 1.0;
+    char piece[400], inner[300];
+    text = "{\"controls\":[";
+    for (uint32_t i = 0; i < census.control_count; i++) {
+        const CensusControl& c = census.controls[i];
+        json_inner(c.name, inner, sizeof inner);
+        format_into(piece, sizeof piece,
+                    "%s{\"name\":\"%s\",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", i ? "," : "",
+                    inner, (c.centre.x - c.size.x * 0.5f) * per,
+                    (c.centre.y - c.size.y * 0.5f) * per, c.size.x * per, c.size.y * per);
+        text += piece;
+    }
+    text += "],\"texts\":[";
+    bool first = true;
+    auto add_text = [&](const char* t) {
+        if (!t || !t[0]) return;
+        json_inner(t, inner, sizeof inner);
+        text += std::string(first ? "" : ",") + "\"" + inner + "\"";
+        first = false;
+    };
+    for (uint32_t l = 0; l < census.layout_count; l++) {
+        Pool* p = const_cast<Pool*>(&census.layouts[l]->elements);
+        for (int i = 0; i < p->capacity; i++) {
+            if (!pool_slot_used(p, i)) continue;
+            const LayoutElement* e = pool_at<LayoutElement>(p, i);
+            if (e->type == ElementType::label && e->label) add_text(e->label->text);
+        }
+    }
+    for (uint32_t m = 0; m < census.marker_count; m++) add_text(census.markers[m]);
+    text += "]}";
+    return text.c_str();
 }
 
 }  // extern "C"

@@ -31,6 +31,13 @@ mergeInto(LibraryManager.library, {
     return typeof Module.seed === "number" ? Module.seed >>> 0 : 0;
   },
 
+  // Whether the page is on a touch screen (its main pointer is a finger),
+  // as the browser knows before the first touch.
+  page_touch_screen: function() {
+    var media = function(query) { return !!(window.matchMedia && window.matchMedia(query).matches); };
+    return media("(pointer: coarse)") || (navigator.maxTouchPoints > 0 && !media("(pointer: fine)")) ? 1 : 0;
+  },
+
   // A wall clock given by the page (Module.wallClock, seconds since 1970
   // UTC, as tests give one so a daily run's day is known and fixed); 0 reads
   // the real clock.
@@ -399,6 +406,54 @@ mergeInto(LibraryManager.library, {
       });
       SAVES.store();
       _web_start();
+    });
+  },
+
+  // Keeps the files an import just wrote (their names, one a line, in the
+  // save folder) in IndexedDB, with the folders they are in, in one
+  // transaction; then tells the page (torvane_page_saves_imported), which
+  // starts the game again on them.
+  saves_keep_imported__deps: ["$FS", "$IDBFS"],
+  saves_keep_imported: function(names) {
+    var done = function(error) {
+      if (error) console.warn("saves: cannot keep the imported saves in the browser's storage (" + error + ")");
+      if (typeof torvane_page_saves_imported === "function") torvane_page_saves_imported(!error);
+    };
+    var root = "/saves";
+    var paths = [];
+    UTF8ToString(names).split("\n").forEach(function(name) {
+      if (!name) return;
+      var slash = name.indexOf("/");
+      if (slash > 0 && paths.indexOf(root + "/" + name.slice(0, slash)) < 0)
+        paths.push(root + "/" + name.slice(0, slash));
+      paths.push(root + "/" + name);
+    });
+    var mount;
+    try {
+      mount = FS.lookupPath(root).node.mount;
+    } catch (e) {
+      return done(e);
+    }
+    IDBFS.getDB(mount.mountpoint, function(err, db) {
+      if (err) return done(err);
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      } catch (e) {
+        return done(e);
+      }
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.oncomplete = function() { done(null); };
+      transaction.onabort = function(e) { done((e.target && e.target.error) || "aborted"); };
+      paths.sort().forEach(function(path) {
+        IDBFS.loadLocalEntry(path, function(err, entry) {
+          if (err) {
+            transaction.abort();
+            return;
+          }
+          IDBFS.storeRemoteEntry(store, path, entry, function() {});
+        });
+      });
     });
   },
 

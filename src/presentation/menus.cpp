@@ -61,10 +61,10 @@ const char* steer_words(InputKind kind) {
     // The steering keys as they are bound now, in the order W A S D.
     static char keys[96];
     keys[0] = '\0';
-    for (Action a : {Action::steer_up, Action::steer_left, Action::steer_down, Action::steer_right}) {
+    for (Action a :
+         {Action::steer_up, Action::steer_left, Action::steer_down, Action::steer_right}) {
         const char* name = bindings_key_name(a);
-        if (name[0])
-            format_into(keys + strlen(keys), sizeof keys - strlen(keys), "%s ", name);
+        if (name[0]) format_into(keys + strlen(keys), sizeof keys - strlen(keys), "%s ", name);
     }
     static char words[128];
     if (keys[0])
@@ -129,23 +129,28 @@ void show_key_words(InputKind kind) {
         format_into(text, sizeof text, "%s to resume",
                     action_words(Action::pause, kind, pad ? "B" : "Esc"));
     set_label_text(layout_find_label(assets.pause_layout, "Esc to resume"), text);
-    // The level-up cards' keys.
+    // The level-up cards' keys; a card is tapped on a touch screen.
     const char* const CARDS[2] = {"press 1", "press 2"};
     const Action choices[2] = {Action::choice_1, Action::choice_2};
     for (int i = 0; i < 2; i++) {
-        const char* name = action_words(choices[i], kind, bindings_key_name(choices[i]));
+        const char* name =
+            touch ? "" : action_words(choices[i], kind, bindings_key_name(choices[i]));
         text[0] = '\0';
         if (name[0]) format_into(text, sizeof text, "press %s", name);
         set_label_text(layout_find_label(assets.level_up_layout, CARDS[i]), text);
     }
-    // The markers name the keys too.
+    // The markers name their keys, or the pad's buttons, where there are
+    // any bound.
     format_into(text, sizeof text, "Press %s again to quit",
                 action_words(Action::quit, kind, bindings_key_name(Action::quit)));
     set_label_text(markers.quit, text);
-    const char* freeze = action_words(Action::freeze, kind, bindings_key_name(Action::freeze));
+    auto bound = [&](Action action) {
+        return touch ? "" : pad ? bindings_button_name(action) : bindings_key_name(action);
+    };
+    const char* freeze = bound(Action::freeze);
     format_into(text, sizeof text, freeze[0] ? "Frozen (%s)" : "Frozen", freeze);
     set_label_text(markers.frozen, text);
-    const char* mute = action_words(Action::mute, kind, bindings_key_name(Action::mute));
+    const char* mute = bound(Action::mute);
     format_into(text, sizeof text, mute[0] ? "Muted (%s)" : "Muted", mute);
     set_label_text(markers.muted, text);
     // The lobby's first hint, while it shows.
@@ -562,6 +567,17 @@ Vec2 status_markers_origin() {
     if (game.in_lobby || MARKER_INSET + widest < bar_left) return {MARKER_INSET, MARKER_INSET};
     const float bar_y = screen_h > screen_w ? t.xp_bar_y_portrait : t.xp_bar_y_landscape;
     return {MARKER_INSET, bar_y + (t.xp_bar_h + 4.0f) * 0.5f + 6.0f};
+}
+
+uint32_t menus_shown_markers(const char** out, uint32_t max) {
+    uint32_t n = 0;
+    auto shown = [&](const Label* l) {
+        if (l && n < max) out[n++] = l->text;
+    };
+    if (engine.engine_paused) shown(markers.frozen);
+    if (settings.muted) shown(markers.muted);
+    if (engine_quit_pending(engine.last_frame_time)) shown(markers.quit);
+    return n;
 }
 
 void status_markers_draw() {

@@ -157,6 +157,9 @@ void scores_show_game_over_line(uint64_t score, uint64_t best_before, uint32_t p
 
 // Q's question while it waits, and the frozen and muted markers.
 void status_markers_draw();
+// The texts of the markers status_markers_draw shows now, at most `max`;
+// their count.
+uint32_t menus_shown_markers(const char** out, uint32_t max);
 // Where the markers' column starts (its top-left corner): the top-left
 // corner of the screen, or below the experience bar while it shows and
 // reaches that far left.

@@ -71,15 +71,10 @@ bool load_key() {
     if (!save_dir_file(KEY_FILE)) return false;
     uint8_t b[KEY_TEXT + 1];
     const int32_t n = file_read_prefix(b, sizeof b);
-    if (n == int32_t(KEY_TEXT)) {
-        bool ok = true;
-        for (uint32_t i = 0; i < KEY_TEXT; i++)
-            ok = ok && (isalnum(b[i]) || b[i] == '-' || b[i] == '_');
-        if (ok) {
-            memcpy(on.key, b, KEY_TEXT);
-            on.key[KEY_TEXT] = '\0';
-            return true;
-        }
+    if (online_key_valid(b, n)) {
+        memcpy(on.key, b, KEY_TEXT);
+        on.key[KEY_TEXT] = '\0';
+        return true;
     }
     if (n >= 0) say("save: %s is not a key this game made; making a new one\n", path_buffer);
     return false;
@@ -345,6 +340,13 @@ void take_fetches() {
 }
 
 }  // namespace
+
+bool online_key_valid(const uint8_t* bytes, int32_t size) {
+    if (size != int32_t(KEY_TEXT)) return false;
+    for (uint32_t i = 0; i < KEY_TEXT; i++)
+        if (!isalnum(bytes[i]) && bytes[i] != '-' && bytes[i] != '_') return false;
+    return true;
+}
 
 void online_init() {
     const uint32_t keep_last = on.last_id;

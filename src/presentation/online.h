@@ -65,6 +65,10 @@ const OnlineBoard& online_today();
 bool online_watch_run(int64_t id, const char* who);
 bool online_watch_pending();
 
+// Whether the bytes of a "board_key" file are a key this game makes: 43
+// characters of base64url.
+bool online_key_valid(const uint8_t* bytes, int32_t size);
+
 // A name for a player who has not chosen one: "Tank" and four digits.
 void online_default_name(char* out, uint32_t size);
 

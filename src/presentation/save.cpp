@@ -220,11 +220,15 @@ bool save_load_skin() {
     uint8_t bytes[2];
     const int32_t size = read_saved("skin", bytes, 2);
     if (size < 0) return false;
+    save_decode_skin(bytes, size, &game.skin_model, &game.skin_color);
+    return true;
+}
+
+bool save_decode_skin(const uint8_t* bytes, int32_t size, uint8_t* model, uint8_t* color) {
     // Out-of-range bytes would index past the skin tables: keep the defaults.
-    if (size == 2 && bytes[0] < SKIN_MODEL_COUNT && bytes[1] < SKIN_COLOR_COUNT) {
-        game.skin_model = bytes[0];
-        game.skin_color = bytes[1];
-    }
+    if (size != 2 || bytes[0] >= SKIN_MODEL_COUNT || bytes[1] >= SKIN_COLOR_COUNT) return false;
+    *model = bytes[0];
+    *color = bytes[1];
     return true;
 }
 
@@ -247,6 +251,10 @@ void save_drop_locked_model() {
 int32_t save_load_settings(SavedSettings* s) {
     uint8_t b[SETTINGS_FILE_SIZE];
     const int32_t size = read_saved("settings", b, SETTINGS_FILE_SIZE);
+    return save_decode_settings(b, size, s);
+}
+
+int32_t save_decode_settings(const uint8_t* b, int32_t size, SavedSettings* s) {
     int32_t taken = 0;
     auto flag = [&](int32_t i, bool* field) {
         if (size > i && b[i] <= 1) *field = b[i] == 1, taken++;
@@ -311,6 +319,12 @@ void save_best_score_if_raised() {
 }
 
 bool save_write_settings(const SavedSettings& s) {
+    uint8_t bytes[SETTINGS_FILE_SIZE];
+    save_encode_settings(s, bytes);
+    return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
+}
+
+void save_encode_settings(const SavedSettings& s, uint8_t out[SETTINGS_FILE_SIZE]) {
     uint8_t bytes[SETTINGS_FILE_SIZE] = {
         uint8_t(s.muted),
         uint8_t(std::clamp(s.sound_volume, int32_t(0), SOUND_VOLUME_MAX)),
@@ -334,7 +348,7 @@ bool save_write_settings(const SavedSettings& s) {
         bytes[SETTINGS_CONTROLS_AT + 2 * i] = s.controls.keys[i];
         bytes[SETTINGS_CONTROLS_AT + 2 * i + 1] = s.controls.buttons[i];
     }
-    return save_write_file("settings", bytes, SETTINGS_FILE_SIZE);
+    memcpy(out, bytes, SETTINGS_FILE_SIZE);
 }
 
 namespace {

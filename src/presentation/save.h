@@ -86,6 +86,14 @@ bool save_write_skin();
 bool save_write_best_score();
 bool save_write_settings(const SavedSettings& s);
 
+// The readers and writer of those files' bytes, as the loads and writes
+// above use them (the save bundle checks imported files with them too).
+// save_decode_skin: true, with the model and colour, for a 2-byte record in
+// range. save_decode_settings: the fields taken, as save_load_settings.
+bool save_decode_skin(const uint8_t* bytes, int32_t size, uint8_t* model, uint8_t* color);
+int32_t save_decode_settings(const uint8_t* bytes, int32_t size, SavedSettings* s);
+void save_encode_settings(const SavedSettings& s, uint8_t out[SETTINGS_FILE_SIZE]);
+
 // After each update: writes "best_score" when the run raised game.best_score
 // past the value last read or written (a death with a new best), in the
 // same frame. A failed write is said once and not tried again for that

@@ -423,6 +423,34 @@ TEST_F(MenusE2e, PromptsFollowTheRingAndTheInputInUse) {
     EXPECT_EQ(skins_hint(), "Tap SKINS to change tank");
     EXPECT_STREQ(label_text(assets.pause_layout, "Esc to resume"), "");
     EXPECT_STREQ(label_text(assets.game_over_layout, "Enter to continue"), "");
+    // A level-up's cards are tapped, and the markers name no key, where
+    // there are no keys; a pad's X and Y take the cards.
+    const auto markers = [] {
+        const char* shown[4];
+        std::string out;
+        for (uint32_t i = 0; i < menus_shown_markers(shown, 4); i++)
+            out += std::string(shown[i]) + ";";
+        return out;
+    };
+    settings_toggle_mute();
+    const struct {
+        InputKind kind;
+        const char *left, *right, *markers;
+    } cards[] = {{InputKind::touch, "", "", "Frozen;Muted;"},
+                 {InputKind::pad, "press X", "press Y", "Frozen;Muted;"},
+                 {InputKind::mouse, "press 1", "press 2", "Frozen (P);Muted (M);"},
+                 {InputKind::keys, "press 1", "press 2", "Frozen (P);Muted (M);"}};
+    for (const auto& c : cards) {
+        engine.input_kind = c.kind;
+        engine.engine_paused = false;
+        frames(1);
+        engine.engine_paused = true;  // frozen, as P does (a key would be the input in use)
+        EXPECT_STREQ(label_text(assets.level_up_layout, "press 1"), c.left) << int(c.kind);
+        EXPECT_STREQ(label_text(assets.level_up_layout, "press 2"), c.right) << int(c.kind);
+        EXPECT_EQ(markers(), c.markers) << int(c.kind);
+    }
+    engine.engine_paused = false;
+    settings_toggle_mute();
 
     // The settings screen says how a value changes, and what the frame
     // rate's three numbers are.

@@ -12,6 +12,7 @@
 #include "audio/wav.h"
 #include "engine/config.h"
 #include "presentation/save.h"
+#include "presentation/save_bundle.h"
 #include "game/replay.h"
 #include "presentation/scores.h"
 #include "game/skins.h"
@@ -186,6 +187,25 @@ void fuzz_save(const uint8_t* data, size_t size) {
     require(s.online <= OnlineScores::all, "online scores out of range");
     require(s.player_name[0] == '\0' || player_name_valid(s.player_name), "a name the board refuses");
     require(chdir(old_cwd) == 0, "cannot return to the working directory");
+}
+
+void fuzz_save_bundle(const uint8_t* data, size_t size) {
+    static SaveBundle bundle;
+    char why[300] = "";
+    if (!save_bundle_read(data, size, &bundle, why, sizeof why)) {
+        require(why[0] != '\0' && bundle.count == 0, "a refusal without a reason");
+        return;
+    }
+    require(bundle.count >= 1 && bundle.count <= SAVE_BUNDLE_MAX_RECORDS, "records miscounted");
+    for (uint32_t i = 0; i < bundle.count; i++) {
+        const SaveBundleRecord& r = bundle.records[i];
+        require(r.data >= data && r.data + r.size <= data + size, "a record outside the bundle");
+        require(strstr(r.name, "..") == nullptr && r.name[0] != '/', "a name out of the folder");
+    }
+    std::vector<uint8_t> again;
+    save_bundle_encode(bundle.records, bundle.count, &again);
+    require(again.size() == size && memcmp(again.data(), data, size) == 0,
+            "a bundle that does not encode back to its bytes");
 }
 
 void fuzz_replay(const uint8_t* data, size_t size) {

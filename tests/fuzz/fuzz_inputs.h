@@ -34,6 +34,11 @@ void fuzz_save(const uint8_t* data, size_t size);
 // the simulation (short runs only, so an input stays quick) and compared.
 void fuzz_replay(const uint8_t* data, size_t size);
 
+// A save export (presentation/save_bundle.h) as an import meets it: read
+// and checked whole; when it reads, its records are saved names within the
+// bundle and encode back to the same bytes.
+void fuzz_save_bundle(const uint8_t* data, size_t size);
+
 // A request to the board server: a name, a key, a limit, a board, a run's
 // id and a client's address (each a length byte and its bytes), then a
 // replay's bytes, through server/board.h's checks (tests/fuzz/fuzz_board.cpp,

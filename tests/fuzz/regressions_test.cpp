@@ -21,6 +21,7 @@ constexpr FuzzReader READERS[] = {
     {"wav", fuzz_wav},
     {"save", fuzz_save},
     {"replay", fuzz_replay},
+    {"save_bundle", fuzz_save_bundle},
 };
 
 TEST(FuzzRegressions, EveryKeptInputIsReadSafely) {

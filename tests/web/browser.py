@@ -199,6 +199,13 @@ class Page:
             "type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
             "nativeVirtualKeyCode": key_code})
 
+    def set_file_input(self, selector, path):
+        """Chooses the file `path` in the page's file input `selector`, as a
+        person picking it would (the input's change event follows)."""
+        root = self.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.call("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
+        self.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+
     def screenshot(self):
         data = self.call("Page.captureScreenshot", {"format": "png"})["data"]
         return base64.b64decode(data)

@@ -16,6 +16,8 @@ import json
 import os
 import subprocess
 import sys
+import math
+import re
 import time
 import unittest
 import zlib
@@ -68,6 +70,35 @@ LONGER_RUN = QUICK_KILLS + "\nplayer_initial_hp=25\nenemy_move_speeds=3,3,3,3,3,
 # so a board on the real clock takes its daily runs.
 WALL_CLOCK = 1797508800
 WALL_CLOCK_DATE = "2026-12-17"
+
+
+# A fingertip on a phone: the least width and height of a control, CSS pixels.
+FINGERTIP = 44.0
+
+# Words of keys, which no prompt on a touch screen may name.
+KEY_WORDS = re.compile(r"\b(Enter|Esc|Escape|Space|Backspace|Tab|Alt|Ctrl|Shift)\b"
+                       r"|(?i:\bpress\b|\bkeys?\b|\barrows?\b)|\([A-Z0-9]\)"
+                       r"|\b[QWASDMPXYB]\b|\b(Left|Right|Up|Down) and (Left|Right|Up|Down)\b")
+
+# Every button, input and link of the page, the hidden ones shown for the
+# measure: [what, width, height] in CSS pixels.
+PAGE_CONTROLS = """(function () {
+  var hidden = Array.prototype.slice.call(document.querySelectorAll('.gone'));
+  hidden.forEach(function (e) { e.classList.remove('gone'); });
+  var out = Array.prototype.map.call(document.querySelectorAll('button, input:not([hidden]), a[href]'),
+    function (b) { var r = b.getBoundingClientRect(); return [b.id || b.textContent, r.width, r.height]; });
+  hidden.forEach(function (e) { e.classList.add('gone'); });
+  return out;
+})()"""
+
+# The page's buttons shown now: [id, x, y, width, height] in CSS pixels.
+SHOWN_PAGE_BUTTONS = """Array.prototype.filter.call(document.querySelectorAll('button'),
+  function (b) { return b.getClientRects().length > 0; }).map(function (b) {
+  var r = b.getBoundingClientRect(); return [b.id, r.left, r.top, r.width, r.height]; })"""
+
+# The files of a built page (tools/web.sh), without its build tree.
+SITE_FILES = ["index.html", "torvane.js", "torvane.wasm", "torvane.data", "manifest.webmanifest",
+              "icon.png", "icon-192.png", "icon-512.png", "service-worker.js"]
 
 
 def read(path):
@@ -771,6 +802,307 @@ class WebGame(unittest.TestCase):
                       "document.dispatchEvent(new Event('visibilitychange'))")
         self.wait_status(page, lambda s: s["paused"], 30, "the run to pause")
         self.assert_clean(page)
+
+    # -- a phone --
+
+    def census(self, page):
+        return json.loads(page.evaluate("UTF8ToString(Module._web_screen_census())"))
+
+    def tap(self, page, x, y):
+        page.touch("touchStart", [(0, x, y)])
+        self.frames_from_now(page, 1)
+        page.touch("touchEnd", [])
+        self.frames_from_now(page, 1)
+
+    def wait_control(self, page, name, timeout=60):
+        """Waits for a control on screen; its rectangle (CSS pixels)."""
+        deadline = time.time() + timeout
+        while True:
+            found = [c for c in self.census(page)["controls"] if c["name"] == name]
+            if found:
+                return found[0]
+            if time.time() > deadline:
+                self.fail(f"no {name} on screen; controls {self.census(page)['controls']}")
+            self.browser.pump(0.1)
+
+    def tap_control(self, page, name):
+        c = self.wait_control(page, name)
+        self.tap(page, c["x"] + c["w"] / 2, c["y"] + c["h"] / 2)
+
+    def check_phone_screen(self, page, screen, small_expected=()):
+        """The screen's controls are each a fingertip at least, and none of
+        its texts names a key. Controls named in `small_expected` are known
+        to be smaller (checked in a case of their own)."""
+        census = self.census(page)
+        self.assertTrue(census["controls"], f"{screen}: no controls on screen")
+        small = [f"{c['name']} {c['w']:.1f} x {c['h']:.1f}" for c in census["controls"]
+                 if min(c["w"], c["h"]) < FINGERTIP and not c["name"].startswith(small_expected)]
+        self.assertEqual(small, [], f"{screen}: controls smaller than a fingertip")
+        self.assertEqual([t for t in census["texts"] if KEY_WORDS.search(t)], [],
+                         f"{screen}: key names on a touch screen")
+        # The page's buttons shown over the game cover none of its controls.
+        self.browser.pump(0.6)  # the page places them four times a second
+        covered = [(b[0], c["name"]) for b in page.evaluate(SHOWN_PAGE_BUTTONS)
+                   for c in census["controls"]
+                   if b[1] < c["x"] + c["w"] and c["x"] < b[1] + b[3]
+                   and b[2] < c["y"] + c["h"] and c["y"] < b[2] + b[4]]
+        self.assertEqual(covered, [], f"{screen}: the page's buttons cover the game's")
+        self.shot(page, "phone_" + screen)
+        return census
+
+    def test_on_a_phone_every_control_is_a_fingertip_and_no_prompt_names_a_key(self):
+        page = self.open(390, 844, scale=3, touch=True,
+                         config=config_with(QUICK_KILLS + "\nmagnet_spawn_interval=3"
+                                                          "\nmagnet_radius=40"))
+        # The page's own buttons, hidden ones included.
+        for what, w, h in page.evaluate(PAGE_CONTROLS):
+            self.assertGreaterEqual(min(w, h), FINGERTIP, f"the page's {what} is {w} x {h}")
+
+        # Before any touch the game knows the screen is one: the lobby
+        # speaks of taps from its first frame.
+        self.check_phone_screen(page, "lobby")
+        for button, screen, back, small in (("settings_button", "settings", "back_button", ()),
+                                            ("scores_button", "scores", "back_button", ()),
+                                            ("skins_button", "skins", "done_button", ("color_",))):
+            self.tap_control(page, button)
+            self.wait_control(page, back)
+            self.frames_from_now(page, 20)  # a popup settles
+            self.check_phone_screen(page, screen, small)
+            self.tap_control(page, back)
+            self.wait_control(page, "play_button")
+
+        # Play: the pause button, the pause menu, and a level-up's cards,
+        # reached by a finger steering to the diamonds.
+        self.tap_control(page, "play_button")
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        self.wait_control(page, "pause_button")
+        self.check_phone_screen(page, "play")
+        self.tap_control(page, "pause_button")
+        self.wait_status(page, lambda s: s["paused"], 30, "the pause menu")
+        self.check_phone_screen(page, "pause")
+        self.tap_control(page, "resume_button")
+        self.wait_status(page, lambda s: not s["paused"], 30, "the run to resume")
+
+        cx, cy = 195, 560
+        page.touch("touchStart", [(0, cx, cy)])
+
+        def steer(s):
+            dx, dz = s["pickup"]
+            n = math.hypot(dx, dz) or 1.0
+            page.touch("touchMove", [(0, cx + 40 * dx / n, cy + 40 * dz / n)])
+
+        self.wait_status(page, lambda s: s["level_up"], PLAY_TIMEOUT, "a level-up", steer)
+        page.touch("touchEnd", [])
+        self.frames_from_now(page, 15)  # the cards settle
+        self.check_phone_screen(page, "level_up")
+        self.tap_control(page, "left_button")
+        self.wait_status(page, lambda s: not s["level_up"], 60, "the level-up to close")
+        self.assert_clean(page)
+
+        # A run that ends at the first enemy: the game-over screen.
+        page = self.open(390, 844, scale=3, touch=True, config=config_with(SHORT_RUN))
+        self.tap_control(page, "play_button")
+        self.wait_status(page, lambda s: s["game_over_ready"], PLAY_TIMEOUT, "the game-over screen")
+        self.check_phone_screen(page, "game_over")
+        self.tap_control(page, "continue_button")
+        self.wait_status(page, lambda s: s["lobby"], 60, "the lobby")
+        self.assert_clean(page)
+
+    @unittest.expectedFailure
+    def test_on_a_phone_the_skins_colour_swatches_are_fingertips(self):
+        # Known small (40 logical units, 29 CSS pixels here): to be enlarged
+        # with the skins panel's rework.
+        page = self.open(390, 844, scale=3, touch=True)
+        self.tap_control(page, "skins_button")
+        self.wait_control(page, "done_button")
+        swatches = [c for c in self.census(page)["controls"] if c["name"].startswith("color_")]
+        self.assertEqual(len(swatches), 12)
+        for c in swatches:
+            self.assertGreaterEqual(min(c["w"], c["h"]), FINGERTIP, c["name"])
+
+    # -- the web app: offline play, updates, the saves as one file --
+
+    def serve(self, folder):
+        """tools/web_serve.py on `folder`: the process and its address."""
+        server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "tools", "web_serve.py"), folder, "0"],
+            stdout=subprocess.PIPE, text=True)
+        url = server.stdout.readline().strip()
+        return server, url
+
+    @staticmethod
+    def stop(server):
+        server.terminate()
+        server.wait()
+        server.stdout.close()
+
+    def open_at(self, url, width=360, height=640, touch=False, config=None):
+        page = self.browser.new_page(width, height, scale=1, touch=touch, mobile=touch,
+                                     init_script=init_script(config))
+        self.pages = getattr(self, "pages", []) + [page]
+        page.navigate(url)
+        self.wait_started(page)
+        return page
+
+    def restart(self, page, url):
+        """The page loaded again as a person does (not past the worker, as a
+        reload that ignores caches would be)."""
+        page.evaluate("window.torvaneEarlier = true")
+        page.navigate(url)
+        self.wait_started_again(page)
+
+    def wait_started_again(self, page):
+        """Waits for the game to start on a new document of a page whose
+        window was marked torvaneEarlier, which may load once more on the
+        way (a new build taking over, an import): a question asked between
+        two documents goes unanswered and is asked again."""
+        deadline = time.time() + START_TIMEOUT
+        while True:
+            try:
+                if page.evaluate("!window.torvaneEarlier &&"
+                                 " (window.torvaneReady === true || !!window.torvaneProblem)"):
+                    break
+            except RuntimeError:
+                pass
+            self.assertLess(time.time(), deadline, "the game did not start again")
+            self.browser.pump(0.1)
+        self.wait_started(page)
+
+    def kept_builds(self, page):
+        """The names of the page's caches of builds, and the files in each."""
+        return page.evaluate(
+            "caches.keys().then(function (names) { return Promise.all(names.map(function (n) {"
+            " return caches.open(n).then(function (c) { return c.keys(); })"
+            ".then(function (k) { return [n, k.length]; }); })); })")
+
+    def test_after_the_first_load_the_game_plays_offline(self):
+        server, url = self.serve(SITE)
+        try:
+            page = self.open_at(url)
+            page.wait_for("navigator.serviceWorker.controller !== null", 60,
+                          "the service worker to take the page")
+            builds = self.kept_builds(page)
+            self.assertEqual(len(builds), 1, builds)
+            self.assertTrue(builds[0][0].startswith("torvane-"), builds)
+            self.assertEqual(builds[0][1], len(SITE_FILES) - 1, "not every file of the build is kept")
+        finally:
+            self.stop(server)
+        with self.assertRaises(urllib.error.URLError):
+            urllib.request.urlopen(url, timeout=5)
+        # No server: the page loads from the worker's cache, and a run plays.
+        self.restart(page, url)
+        self.press(page, "Enter")
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        start = self.frames(page)
+        self.frames_from_now(page, 20)
+        self.assertGreaterEqual(self.frames(page), start + 20)
+        self.assertFalse(self.status(page)["game_over"])
+        self.shot(page, "offline_play")
+        self.assert_clean(page)
+
+    def test_a_new_build_replaces_the_kept_one_whole(self):
+        folder = tempfile.mkdtemp(prefix="torvane-site-")
+        for name in SITE_FILES:
+            shutil.copy(os.path.join(SITE, name), folder)
+        server, url = self.serve(folder)
+        try:
+            page = self.open_at(url)
+            page.wait_for("navigator.serviceWorker.controller !== null", 60, "the worker")
+            first = self.kept_builds(page)
+            # A new build on the server: a changed page, its worker written
+            # as the build writes it.
+            with open(os.path.join(folder, "index.html")) as f:
+                html = f.read()
+            with open(os.path.join(folder, "index.html"), "w") as f:
+                f.write(html.replace("<head>", '<head>\n<meta name="build" content="2">', 1))
+            done = subprocess.run(
+                ["cmake", f"-DOUT={folder}", f"-DTEMPLATE={os.path.join(ROOT, 'web', 'service-worker.js')}",
+                 "-P", os.path.join(ROOT, "cmake", "web_worker.cmake")], capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            # The next visit still runs the kept build, whole, while the new
+            # one is fetched and waits.
+            self.restart(page, url)
+            self.assertIsNone(page.evaluate("document.querySelector('meta[name=build]')"))
+            page.wait_for("navigator.serviceWorker.getRegistration()"
+                          ".then(function (r) { return !!(r && r.waiting); })", 60,
+                          "the new build to wait")
+            # The one after: the new build takes over before the game loads,
+            # and the old build's cache is gone.
+            self.restart(page, url)
+            page.wait_for("!!document.querySelector('meta[name=build]')", 30, "the new page")
+            builds = self.kept_builds(page)
+            self.assertEqual(len(builds), 1, builds)
+            self.assertNotEqual(builds[0][0], first[0][0])
+            self.assertEqual(builds[0][1], len(SITE_FILES) - 1)
+            self.assert_clean(page)
+        finally:
+            self.stop(server)
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_the_saves_export_as_one_file_and_import_in_another_browser(self):
+        page = self.open(360, 640, config=config_with(SHORT_RUN))
+        self.play_to_game_over(page)
+        best = self.wait_status(page, lambda s: s["best"] > 0, 30, "a best score")["best"]
+        self.wait_status(page, lambda s: s["game_over_ready"], 60, "the game-over screen")
+        self.press(page, "Enter")
+        self.wait_status(page, lambda s: s["lobby"], 60, "the lobby")
+        # The page's SAVES button in the lobby, its panel, its export.
+        page.call("Browser.setDownloadBehavior", {"behavior": "deny"})
+        page.wait_for("document.getElementById('saves').className === ''", 10, "the saves button")
+        page.evaluate("document.getElementById('saves').click()")
+        page.evaluate("document.getElementById('export').click()")
+        self.assertEqual(page.evaluate("document.getElementById('saves-line').textContent"),
+                         "Saves exported.")
+        self.assertEqual(page.evaluate("Module._web_export_saves()"), 1)
+        bundle = base64.b64decode(page.evaluate(
+            "(function () { var b = Module.FS.readFile('/export.tvsaves'), s = '';"
+            " for (var i = 0; i < b.length; i++) s += String.fromCharCode(b[i]);"
+            " return btoa(s); })()"))
+        self.assertEqual(bundle[:8], b"TVSAVES\0")
+
+        folder = tempfile.mkdtemp(prefix="torvane-export-")
+        try:
+            # Another browser (storage), with the same tunables, so the
+            # imported best run can be watched there.
+            other = self.open(360, 640, config=config_with(SHORT_RUN))
+            self.assertEqual(self.status(other)["best"], 0)
+            saved = ("Module.FS.readdir('/saves')"
+                     ".filter(function (n) { return n[0] !== '.'; }).sort()")
+            before = other.evaluate(saved)
+
+            def choose(name, data):
+                path = os.path.join(folder, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                other.evaluate("document.getElementById('saves').click()")
+                other.set_file_input("#import-file", path)
+
+            # Refused whole, in one line: a damaged file and a foreign one.
+            damaged = bytearray(bundle)
+            damaged[len(damaged) // 2] ^= 1
+            for name, data, says in (
+                    ("damaged.tvsaves", bytes(damaged),
+                     "That save export is damaged or cut short (its checksum does not match)."),
+                    ("picture.png", read(os.path.join(ROOT, "data", "icons", "torvane.png")),
+                     "That file is not a Torvane save export.")):
+                choose(name, data)
+                other.wait_for(f"document.getElementById('saves-line').textContent === {json.dumps(says)}",
+                               30, f"the refusal of {name}")
+                self.assertEqual(self.status(other)["best"], 0)
+                self.assertEqual(other.evaluate(saved), before, "a refused file wrote saves")
+            # The export: taken, kept, and the game starts again on it.
+            other.evaluate("window.torvaneEarlier = true")
+            choose("saves.tvsaves", bundle)
+            self.wait_started_again(other)
+            s = self.status(other)
+            self.assertEqual(s["best"], best)
+            self.assertEqual(s["best_replay"], 1)
+            # And it lasts: the browser's storage has it.
+            self.restart(other, self.url)
+            self.assertEqual(self.status(other)["best"], best)
+            self.assert_clean(other)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 class WebBuild(unittest.TestCase):

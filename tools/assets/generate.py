@@ -38,6 +38,9 @@ def main():
     files.update(music.generate())
     # The launcher icon is installed with the desktop entry, not loaded by the game.
     files["icons/torvane.png"] = image_app_icon.app_icon_png()
+    # The web app's icons (web/manifest.webmanifest), beside the page.
+    for size in (192, 512):
+        files["icons/torvane-%d.png" % size] = image_app_icon.app_icon_png(size)
     for relative in sorted(files):
         write_file(args.out, relative, files[relative])
     print("wrote %d files into %s" % (len(files), args.out))

@@ -1,7 +1,9 @@
 """The launcher icon: the player's tank in three-quarter view on a rounded tile of grass.
 
 `app_icon_png()` returns the bytes of a 256 x 256 RGBA PNG, installed as the
-desktop entry's icon (it is not loaded by the game). The tank is the medium
+desktop entry's icon (it is not loaded by the game); `app_icon_png(192)` and
+`app_icon_png(512)` the same drawing at the web app's icon sizes, drawn
+afresh at each size rather than resampled. The tank is the medium
 model (hero2) rendered by the icon renderer of the skin icons, tinted with
 the blue of the default skin; the tile takes the ground and sea colours of
 config.txt, so the icon looks like a corner of the map. Everything is drawn
@@ -16,7 +18,7 @@ from image_raster import (Raster, circle, ellipse, intersect, outline_band, ring
                           round_rect, segment, smoothstep, star)
 from png import Canvas
 
-SIZE = 256
+SIZE = 256  # the drawing's own coordinates; other sizes scale them
 # The tile: inset so the rounded corners sit inside the image like the
 # launcher icons around it; a 1-pixel soft shadow falls below it.
 TILE_INSET = 10.0
@@ -60,6 +62,27 @@ def to_pixel(camera, p):
     return (TANK_CENTRE[0] + x * TANK_SCALE, TANK_CENTRE[1] - y * TANK_SCALE)
 
 
+class ScaledRaster(Raster):
+    """A Raster of `size` pixels square that takes shapes, colours and soft
+    edges in the drawing's SIZE x SIZE coordinates. At SIZE it is a plain
+    Raster, so the 256-pixel icon keeps its bytes."""
+
+    def __init__(self, size):
+        super().__init__(size, size)
+        self.k = size / SIZE
+
+    def fill(self, dist, color, alpha=1.0, soft=1.0, box=None):
+        k = self.k
+        if k == 1.0:
+            return super().fill(dist, color, alpha, soft, box)
+        scaled_color = color
+        if callable(color):
+            def scaled_color(x, y, d):
+                return color(x / k, y / k, d / k)
+        super().fill(lambda x, y: dist(x / k, y / k) * k, scaled_color, alpha,
+                     max(1.0, soft * k), box and tuple(v * k for v in box))
+
+
 def tile(img):
     """The grass tile with its strip of water, a darker rim and a drop shadow."""
     lo, hi = TILE_INSET, SIZE - TILE_INSET
@@ -96,12 +119,13 @@ def tank_faces():
     return (turned(hull.snapped_faces(), HULL_YAW) + turned(top.snapped_faces(), TURRET_YAW))
 
 
-def tank_pixels(camera, faces):
-    raster = model_render.Raster(SIZE, SIZE, SUPERSAMPLE)
+def tank_pixels(camera, faces, size):
+    k = size / SIZE
+    raster = model_render.Raster(size, size, SUPERSAMPLE)
     shaded = model_render.shade_faces(faces, camera, model_render.ICON_LIGHT,
                                       model_palette.swatch_rgb, TANK_TINT)
-    raster.draw(shaded, TANK_SCALE, TANK_CENTRE[0], TANK_CENTRE[1])
-    return model_render.icon_pixels(raster.resolve(), SIZE, SIZE, outline_reach=OUTLINE_REACH,
+    raster.draw(shaded, TANK_SCALE * k, TANK_CENTRE[0] * k, TANK_CENTRE[1] * k)
+    return model_render.icon_pixels(raster.resolve(), size, size, outline_reach=OUTLINE_REACH * k,
                                     outline_alpha=0.9, shadow=(2, 3, 0.0))
 
 
@@ -131,20 +155,20 @@ def muzzle_flash(img, camera):
     img.fill(circle(bx - 1.5, by - 1.5, 2.2), (255, 250, 200))
 
 
-def app_icon_png():
+def app_icon_png(size=SIZE):
     camera = model_render.Camera(CAMERA_YAW, CAMERA_ELEVATION)
-    background = Raster(SIZE, SIZE)
+    background = ScaledRaster(size)
     tile(background)
     ground_shadow(background, camera)
-    front = Raster(SIZE, SIZE)
+    front = ScaledRaster(size)
     muzzle_flash(front, camera)
 
-    canvas = Canvas(SIZE, SIZE)
+    canvas = Canvas(size, size)
     rows = background.to_rows(clear_rgb=GRASS)
     canvas.px = bytearray(b"".join(rows))
-    model_render.paste(canvas, tank_pixels(camera, tank_faces()), SIZE, SIZE, 0, 0, blend=True)
+    model_render.paste(canvas, tank_pixels(camera, tank_faces(), size), size, size, 0, 0, blend=True)
     for y, row in enumerate(front.to_rows()):
-        for x in range(SIZE):
+        for x in range(size):
             o = x * 4
             if row[o + 3]:
                 canvas.blend(x, y, tuple(row[o:o + 4]))
