@@ -3,6 +3,7 @@
 
 Bindings bindings = bindings_default();
 bool bindings_listening = false;
+bool bindings_typing = false;
 
 namespace {
 
@@ -125,4 +126,9 @@ bool bindings_valid(const Bindings& b) {
             return false;
     }
     return true;
+}
+
+Action bindings_action_now(KeyCode code) {
+    if (bindings_listening || (bindings_typing && code <= KEY_CODE_COUNT)) return Action::count;
+    return bindings_action(code);
 }

@@ -91,3 +91,12 @@ bool bindings_valid(const Bindings& b);
 // is, with no quit or freeze: the controls page is waiting for the key or
 // button to bind.
 extern bool bindings_listening;
+
+// While set, the game takes typed text (the player's name): the keyboard's
+// keys reach the game as they are, with no quit, freeze or mute; a pad's
+// buttons keep their actions.
+extern bool bindings_typing;
+
+// The action a press does now: none while the controls page listens, none
+// for a key while text is typed, else bindings_action's.
+Action bindings_action_now(KeyCode code);

@@ -59,7 +59,7 @@ void forget_pad() {
 void key_event(GLFWwindow* window, KeyCode code, int action, int mods) {
     const AppHooks* hooks = engine.hooks;
     if (action == GLFW_PRESS) {
-        const Action bound = bindings_listening ? Action::count : bindings_action(code);
+        const Action bound = bindings_action_now(code);
         if (code == KEY_ENTER && (mods & GLFW_MOD_ALT)) {
             // The player's choice, kept by the game as the settings' switch's is.
             engine.fullscreen_key_choice = !engine.fullscreen;

@@ -223,6 +223,7 @@ void show_values() {
                                                                   : "Off");
     const SettingsRow row = settings_row();
     const bool typing = row == SettingsRow::name;
+    bindings_typing = menus.settings_open && typing;
     char name[PLAYER_NAME_MAX + 2];
     format_into(name, sizeof name, "%s%s", settings.player_name, typing ? "_" : "");
     set_value("#name", settings.player_name[0] || typing ? name : "None yet");
@@ -355,6 +356,7 @@ float draw_marker(Label* label, Vec2 at, Vec2 pad) {
 void menus_init() {
     menus = {};
     bindings_listening = false;  // a new start waits for no key
+    bindings_typing = false;
     markers.quit = label_create(MARKER_FONT, 30, "Press Q again to quit");
     markers.frozen = label_create(MARKER_FONT, 18, "Frozen (P)");
     markers.muted = label_create(MARKER_FONT, 18, "Muted (M)");
@@ -474,6 +476,7 @@ void settings_screen_open(bool from_pause) {
 
 void settings_screen_close() {
     menus.settings_open = false;
+    bindings_typing = false;
     sounds_ui(SOUND_BUTTON_PRESS);
 }
 

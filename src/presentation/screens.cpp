@@ -255,7 +255,7 @@ void screens_key_down(KeyCode code, int mods) {
         return;
     }
     // Mute works on every screen and is nothing else's key.
-    const Action action = bindings_action(code);
+    const Action action = bindings_action_now(code);
     if (action == Action::mute) {
         settings_toggle_mute();
         return;

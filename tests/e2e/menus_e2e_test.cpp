@@ -529,6 +529,29 @@ TEST_F(MenusE2e, MarkersStandClearOfTheExperienceBar) {
     harness_press_key(GLFW_KEY_M);
 }
 
+// A name is typed whole: the quit, freeze and mute keys are letters while
+// the name's row is ringed, and keys again once it is left.
+TEST_F(MenusE2e, TypingANameNeitherQuitsNorFreezesNorMutes) {
+    frames(3);
+    click_placeholder(assets.lobby_layout, "settings_button");
+    click_placeholder(assets.settings_layout, "play_tab");
+    harness_press_key(GLFW_KEY_DOWN);  // online scores
+    harness_press_key(GLFW_KEY_DOWN);  // the name
+    ASSERT_EQ(menus.settings_focus, uint8_t(SettingsRow::name));
+    for (int key : {GLFW_KEY_Q, GLFW_KEY_P, GLFW_KEY_M, GLFW_KEY_Q}) harness_press_key(key);
+    EXPECT_STREQ(settings.player_name, "qpmq");
+    EXPECT_FALSE(engine.quit_requested);
+    EXPECT_FALSE(engine_quit_pending(engine.last_frame_time));
+    EXPECT_FALSE(engine.engine_paused);
+    EXPECT_FALSE(settings.muted);
+    harness_press_key(GLFW_KEY_DOWN);  // off the name: M mutes again
+    harness_press_key(GLFW_KEY_M);
+    EXPECT_TRUE(settings.muted);
+    harness_press_key(GLFW_KEY_ESCAPE);
+    harness_press_key(GLFW_KEY_Q);
+    EXPECT_TRUE(engine.quit_requested) << "Q quits the lobby again";
+}
+
 TEST_F(MenusE2e, QInTheLobbyQuitsAtOnce) {
     frames(5);
     harness_press_key(GLFW_KEY_Q);

@@ -691,12 +691,15 @@ class WebGame(unittest.TestCase):
             page = self.open(360, 640, config=page_config, wall_clock=WALL_CLOCK)
 
             # SETTINGS (four Downs from PLAY): online scores for daily runs
-            # (five Downs, Enter) and a name typed over the one given.
+            # (on the second page: seven Downs to the tabs, Right, Down,
+            # Enter) and a name typed over the one given.
             for _ in range(4):
                 self.press(page, "ArrowDown")
             self.press(page, "Enter")
-            for _ in range(5):
+            for _ in range(7):
                 self.press(page, "ArrowDown")
+            self.press(page, "ArrowRight")
+            self.press(page, "ArrowDown")
             self.press(page, "Enter")
             self.press(page, "ArrowDown")
             for _ in range(16):
