@@ -104,6 +104,12 @@ bool harness_start(const AppHooks* hooks) {
         started = platform_start(hooks);
     }
     if (!started) return false;
+    // Tests running side by side share one X server, where a window another
+    // test opens takes the focus and would pause this one's run. The window
+    // system's focus and minimise reports are dropped; a test of the pause
+    // they bring calls input_on_focus and input_on_iconify itself.
+    glfwSetWindowFocusCallback(platform_window, nullptr);
+    glfwSetWindowIconifyCallback(platform_window, nullptr);
     // Restart the engine's clock at 0 so fixed steps such as 0.25 s add up
     // exactly and the once-per-second logic is deterministic.
     harness_clock = 0.0;
