@@ -911,10 +911,7 @@ class WebGame(unittest.TestCase):
         self.wait_status(page, lambda s: s["lobby"], 60, "the lobby")
         self.assert_clean(page)
 
-    @unittest.expectedFailure
     def test_on_a_phone_the_skins_colour_swatches_are_fingertips(self):
-        # Known small (40 logical units, 29 CSS pixels here): to be enlarged
-        # with the skins panel's rework.
         page = self.open(390, 844, scale=3, touch=True)
         self.tap_control(page, "skins_button")
         self.wait_control(page, "done_button")
