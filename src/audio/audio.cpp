@@ -50,6 +50,9 @@ struct AudioState {
 };
 
 AudioState audio;
+// Nothing of the game can be seen (audio_set_music_away); kept apart from
+// the device's state, which a reopening starts over.
+bool music_away;
 
 bool voice_busy(const Voice& v) {
     ALint state = AL_STOPPED;
@@ -307,6 +310,10 @@ void audio_music_update(MusicCue cue, float dt) {
         const float gain = audio_music_gain(MusicTrack(i));
         ALint state = AL_STOPPED;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (music_away) {
+            if (state == AL_PLAYING) alSourcePause(source);
+            continue;
+        }
         if (audio.music.level[i] <= 0.0f) {
             if (state != AL_STOPPED && state != AL_INITIAL) alSourceStop(source);
             continue;
@@ -314,6 +321,13 @@ void audio_music_update(MusicCue cue, float dt) {
         alSourcef(source, AL_GAIN, gain);
         if (state != AL_PLAYING) alSourcePlay(source);
     }
+}
+
+void audio_set_music_away(bool away) {
+    music_away = away;
+    if (!audio.active || !away) return;  // the next update plays on from where it held
+    for (int i = 0; i < MUSIC_COUNT; i++)
+        if (audio.music_loaded[i]) alSourcePause(audio.music_sources[i]);
 }
 
 float audio_music_gain(MusicTrack track) {

@@ -114,6 +114,11 @@ bool audio_muted();
 // stops, so it starts from its beginning when it is wanted again.
 void audio_music_update(MusicCue cue, float dt);
 
+// While nothing of the game can be seen (the window minimised, the tab
+// hidden) the music holds where it is, silent, at once: a hidden page may
+// draw no further frame. Shown again, the next update plays it on.
+void audio_set_music_away(bool away);
+
 // A track's gain now (music_gain of the module's mix and music volume),
 // with or without a device; 0 when nothing plays it.
 float audio_music_gain(MusicTrack track);

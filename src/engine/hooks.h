@@ -3,7 +3,7 @@
 #include "engine/keys.h"
 #include "engine/types.h"
 
-// Sixteen slots in fixed order; a null slot is skipped.
+// Seventeen slots in fixed order; a null slot is skipped.
 struct AppHooks {
     void (*init)();                              // once, after the configuration is loaded
     void (*shutdown)();                          // once, after the main loop ends
@@ -12,6 +12,7 @@ struct AppHooks {
     void (*register_config)();                   // once, before "config.txt" is read
     void (*resize)();                            // logical size changed (after init)
     void (*pause)();                             // a host platform asks the game to pause
+    void (*host_away)(bool away);                // minimised or hidden (true), or shown again
     void (*user_gesture)();                      // first key, click or touch (sound may start)
     void (*request_interlude)();                 // the game asks the platform for an interlude
     void (*gamepad_stick)(Vec2 stick);           // pad in use: left stick each frame, y down

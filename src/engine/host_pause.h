@@ -22,3 +22,8 @@ struct HostView {
 // True when going from `before` to `now` asks for a pause: the focus lost,
 // the window minimised, the tab hidden or the pad gone.
 bool host_pause_wanted(const HostView& before, const HostView& now);
+
+// True while nothing of the game can be seen: the window minimised or the
+// tab hidden. The music falls silent then (a window merely behind another
+// keeps it, ducked under the pause).
+bool host_away(const HostView& view);

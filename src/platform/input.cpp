@@ -36,8 +36,11 @@ HostView host = {};
 // The host's view changes: a run left alone is paused (engine/host_pause.h).
 void host_change(const HostView& now) {
     const bool pause = host_pause_wanted(host, now);
+    const bool away_changed = host_away(now) != host_away(host);
     host = now;
-    if (pause && engine.engine_ready && engine.hooks && engine.hooks->pause) engine.hooks->pause();
+    if (!engine.engine_ready || !engine.hooks) return;
+    if (pause && engine.hooks->pause) engine.hooks->pause();
+    if (away_changed && engine.hooks->host_away) engine.hooks->host_away(host_away(host));
 }
 
 // content_scale at start-up and the window's content scale then.

@@ -83,6 +83,7 @@ const AppHooks game_hooks = {
     .register_config = register_config_hook,
     .resize = nullptr,
     .pause = screens_pause,
+    .host_away = sounds_host_away,
     .user_gesture = sounds_open,
     .request_interlude = game_on_request_interlude,
     .gamepad_stick = controls_gamepad_stick,

@@ -98,3 +98,5 @@ void sounds_render() {
 }
 
 void sounds_ui(SoundId id) { audio_play(id); }
+
+void sounds_host_away(bool away) { audio_set_music_away(away); }

@@ -45,3 +45,7 @@ void sounds_render();
 
 // A screen action's sound (a button, the skins popup), started with the frame's others.
 void sounds_ui(SoundId id);
+
+// The host's away slot: the music holds, silent, while nothing of the game
+// can be seen.
+void sounds_host_away(bool away);

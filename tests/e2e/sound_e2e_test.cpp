@@ -21,6 +21,7 @@
 #include "audio/wav.h"
 #include "e2e_util.h"
 #include "engine/files.h"
+#include "platform/input.h"
 #include "presentation/save.h"
 
 namespace {
@@ -311,6 +312,35 @@ TEST_F(MusicE2e, PlaysInTheLobbyDuckedWhenFrozenGoesOnWhilePausedSilentWhenMuted
     EXPECT_LE(peak_between(h, muted.start, muted.end, "the music, muted"), SILENT)
         << "music while muted";
     harness_press_key(GLFW_KEY_M);
+}
+
+// Minimised or hidden, the game is silent at once, with no frame drawn after
+// (a hidden page draws none); shown again, the music plays on.
+TEST_F(MusicE2e, FallsSilentWhileNothingOfTheGameCanBeSeen) {
+    ASSERT_TRUE(audio_active()) << "OpenAL did not open its wave writer";
+    struct Away {
+        const char* what;
+        void (*set)(bool away);
+    };
+    const Away aways[] = {
+        {"minimised", [](bool away) { input_on_iconify(platform_window, away); }},
+        {"the tab hidden", [](bool away) { input_on_page_hidden(away); }},
+    };
+    frames(45);
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.what);
+        away.set(true);
+        const Stretch gone = stretch_after(heard_so_far(), MUSIC_STRETCH);
+        Heard h = read_heard();
+        EXPECT_LE(peak_between(h, gone.start, gone.end, "the music, away"), SILENT)
+            << "music while nothing can be seen";
+        away.set(false);
+        frames(5);
+        const Stretch back = stretch_after(heard_so_far(), MUSIC_STRETCH);
+        h = read_heard();
+        EXPECT_GE(peak_between(h, back.start, back.end, "the music, back"), LOUD)
+            << "the music did not come back";
+    }
 }
 
 }  // namespace

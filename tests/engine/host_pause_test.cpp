@@ -36,4 +36,10 @@ TEST(HostPause, LosingTheFocusTheWindowTheTabOrThePadPausesAndNothingElse) {
     for (const Case& c : cases) EXPECT_EQ(host_pause_wanted(c.before, c.now), c.pauses) << c.what;
 }
 
+TEST(HostPause, AwayOnlyWhileNothingCanBeSeen) {
+    EXPECT_FALSE(host_away({true, false, false, true}));  // behind another window
+    EXPECT_TRUE(host_away({false, true, false, false}));
+    EXPECT_TRUE(host_away({false, false, true, false}));
+}
+
 }  // namespace
