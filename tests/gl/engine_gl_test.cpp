@@ -50,6 +50,7 @@ const AppHooks RECORDING_HOOKS = {
         },
     .resize = [] { rec.calls.push_back("resize"); },
     .pause = nullptr,
+    .host_away = nullptr,
     .user_gesture = nullptr,
     .request_interlude = nullptr,
     .gamepad_stick = nullptr,
