@@ -53,12 +53,15 @@ fi
 # Debian's Node.js modules (acorn, for the optimiser), whatever node is first
 # on PATH.
 export NODE_PATH=/usr/share/nodejs
-# Configured once; after that the build checks its own inputs and does
-# nothing when nothing changed (a second --serve starts at once).
-if [ ! -f "$TREE/Makefile" ]; then
-  emcmake cmake -S . -B "$TREE" -DCMAKE_BUILD_TYPE=Release -DTORVANE_WERROR=ON \
-    -DTORVANE_TESTS=OFF -DTORVANE_BENCH=OFF \
-    -DTORVANE_LUA_SOURCE="$LUA_DIR" -DTORVANE_WEB_OUT="$OUT" >/dev/null
+# Configured once, and again when the options below change; otherwise the
+# build checks its own inputs (CMake re-runs itself when a CMakeLists.txt or
+# cmake/ file changed) and does nothing when nothing changed, so a second
+# --serve starts at once.
+options=(-DCMAKE_BUILD_TYPE=Release -DTORVANE_WERROR=ON -DTORVANE_TESTS=OFF
+         -DTORVANE_BENCH=OFF -DTORVANE_LUA_SOURCE="$LUA_DIR" -DTORVANE_WEB_OUT="$OUT")
+if [ ! -f "$TREE/Makefile" ] || [ "$(cat "$TREE/.web-options" 2>/dev/null)" != "${options[*]}" ]; then
+  emcmake cmake -S . -B "$TREE" "${options[@]}" >/dev/null
+  printf '%s' "${options[*]}" > "$TREE/.web-options"
 fi
 cmake --build "$TREE" -j"$(nproc)"
 echo "web: built $OUT/index.html"
