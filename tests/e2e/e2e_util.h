@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/pool.h"
 #include "platform/platform.h"
 #include "engine/rng.h"
 #include "game/state.h"
@@ -71,6 +72,15 @@ protected:
     }
 
     static void frames(int n) { harness_frames(n, E2E_DT); }
+
+    // Opens the level-up choice as play does: the experience just short of
+    // the next level and a diamond under the tank, collected in one frame.
+    static void open_level_up() {
+        game.xp = game.xp_next_threshold - 10;
+        Diamond* d = pool_new<Diamond>(&game.diamond_pool);
+        d->position = game.player_pos;
+        frames(1);
+    }
 
     // Runs frames until `done` holds or `limit` frames passed; true when it held.
     template <typename Pred>

@@ -203,10 +203,7 @@ TEST_F(MenusE2e, ARunInPlayPausesWhenThePlayerLooksAway) {
     const LookAway& focus = LOOK_AWAY[0];
     harness_press_key(GLFW_KEY_ENTER);
     frames(3);
-    game.xp = game.xp_next_threshold - 10;
-    Diamond* d = pool_new<Diamond>(&game.diamond_pool);
-    d->position = game.player_pos;
-    frames(1);
+    open_level_up();
     ASSERT_TRUE(game.level_up_open);
     focus.away();
     frames(1);

@@ -77,10 +77,7 @@ TEST_F(ReadableE2e, TextsReadOverEveryScreen) {
     frames(20);
     expect_readable("play");
 
-    game.xp = game.xp_next_threshold - 10;
-    Diamond* d = pool_new<Diamond>(&game.diamond_pool);
-    d->position = game.player_pos;
-    frames(1);
+    open_level_up();
     ASSERT_TRUE(game.level_up_open);
     ASSERT_TRUE(run_until([] { return game.level_up_ready != 0; }, 60));
     expect_readable("level-up");

@@ -57,10 +57,7 @@ TEST_F(ScreensE2e, ButtonsOfEveryScreenTakeEitherMouseButton) {
 
     // Level-up cards: a press during the appearance steers instead; once
     // ready the right card takes the second offer.
-    game.xp = game.xp_next_threshold - 10;
-    Diamond* d = pool_new<Diamond>(&game.diamond_pool);
-    d->position = game.player_pos;
-    frames(1);
+    open_level_up();
     ASSERT_TRUE(game.level_up_open);
     click_placeholder(assets.level_up_layout, "right_button");
     EXPECT_TRUE(game.level_up_open);
