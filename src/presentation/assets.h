@@ -5,6 +5,8 @@
 #include "game/state.h"
 #include "render/mesh.h"
 
+constexpr uint8_t SETTINGS_PAGE_MAX = 4;  // the settings script's pages, at most
+
 struct Texture;
 struct Sprite;
 struct Sprite9;
@@ -63,7 +65,7 @@ struct GameAssets {
     Layout* skins_layout;
     Layout* skins_button_layout;
     Layout* skins_locked_layout;
-    Layout* settings_pages[2];       // the settings' two pages
+    Layout* settings_pages[SETTINGS_PAGE_MAX];  // the settings' pages (the unused empty)
     Layout* settings_layout;         // the one shown
     Layout* lobby_watch_layout;      // the best run's WATCH button
     Layout* game_over_watch_layout;  // the run's WATCH button

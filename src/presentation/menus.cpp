@@ -181,23 +181,45 @@ void set_value(const char* name, const char* text) {
         if (Label* label = layout_find_label(page, name)) label_set_text(label, text);
 }
 
+static_assert(std::size(SETTINGS_TABS) == SETTINGS_PAGE_MAX);
+
 SettingsRow settings_row() {
     return SettingsRow(menus.settings_focus % uint8_t(SettingsRow::count));
 }
 
 // The rows the ring goes over on the page shown, in order: the page's own,
 // BACK, the tabs.
+// The pages the script describes (each has BACK), at least one.
+uint8_t page_count() {
+    uint8_t n = 0;
+    Vec2 c, size;
+    while (n < SETTINGS_PAGE_MAX && assets.settings_pages[n] &&
+           layout_placeholder_rect(assets.settings_pages[n], "back_button", &c, &size))
+        n++;
+    return std::max<uint8_t>(n, 1);
+}
+
+// The page that shows `row`, or SETTINGS_PAGE_MAX when none does.
+uint8_t row_page(SettingsRow row) {
+    Vec2 c, size;
+    for (uint8_t p = 0; p < page_count(); p++)
+        if (layout_placeholder_rect(assets.settings_pages[p], SETTINGS_ROWS[uint8_t(row)], &c,
+                                    &size))
+            return p;
+    return SETTINGS_PAGE_MAX;
+}
+
 uint8_t ring_rows(SettingsRow* rows) {
     uint8_t n = 0;
     for (uint8_t r = 0; r < uint8_t(SettingsRow::back); r++)
-        if (SETTINGS_ROW_PAGE[r] == menus.settings_page) rows[n++] = SettingsRow(r);
+        if (row_page(SettingsRow(r)) == menus.settings_page) rows[n++] = SettingsRow(r);
     rows[n++] = SettingsRow::back;
     rows[n++] = SettingsRow::tabs;
     return n;
 }
 
 void show_page(uint8_t page) {
-    menus.settings_page = uint8_t(page % SETTINGS_PAGE_COUNT);
+    menus.settings_page = uint8_t(page % page_count());
     assets.settings_layout = assets.settings_pages[menus.settings_page];
 }
 
@@ -517,7 +539,7 @@ void settings_screen_press(Vec2 pos) {
         settings_screen_close();
         return;
     }
-    for (uint8_t page = 0; page < SETTINGS_PAGE_COUNT; page++) {
+    for (uint8_t page = 0; page < page_count(); page++) {
         if (!layout_hit(layout, SETTINGS_TABS[page], pos)) continue;
         if (page != menus.settings_page) {
             show_page(page);
@@ -539,7 +561,7 @@ void settings_screen_press(Vec2 pos) {
     // A press on another row of the page changes it as Enter does.
     for (uint8_t r = 0; r < uint8_t(SettingsRow::back); r++) {
         const auto row = SettingsRow(r);
-        if (SETTINGS_ROW_PAGE[r] != menus.settings_page || row == SettingsRow::volume ||
+        if (row_page(row) != menus.settings_page || row == SettingsRow::volume ||
             row == SettingsRow::music || !layout_hit(layout, SETTINGS_ROWS[r], pos))
             continue;
         menus.settings_focus = r;
@@ -547,6 +569,12 @@ void settings_screen_press(Vec2 pos) {
         break;
     }
     show_values();
+}
+
+void settings_screen_pages_changed() {
+    const uint8_t page = row_page(settings_row());
+    show_page(page < SETTINGS_PAGE_MAX ? page : menus.settings_page);
+    if (menus.settings_open) show_values();
 }
 
 void settings_screen_draw() {

@@ -29,9 +29,11 @@ constexpr const char* LOBBY_BUTTONS[] = {"play_button",   "daily_button",    "sk
 constexpr const char* GAME_OVER_BUTTONS[] = {"continue_button", "watch_button"};
 constexpr const char* PAUSE_BUTTONS[] = {"resume_button", "restart_button", "settings_button",
                                          "lobby_button"};
-// The settings' rows, page by page (SETTINGS_ROW_PAGE), then the two that
-// every page has: BACK, and the tabs that turn the page (on the ring after
-// BACK, so Down from BACK wraps to them and on to the first row).
+// The settings' rows, then the two that every page has: BACK, and the tabs
+// that turn the page (on the ring after BACK, so Down from BACK wraps to them
+// and on to the first row). Which page shows a row is the script's to say
+// (the page whose layout has the row's placeholder): a larger interface
+// scale spreads the rows over more pages.
 enum class SettingsRow : uint8_t {
     volume,
     music,
@@ -52,9 +54,9 @@ constexpr const char* SETTINGS_ROWS[] = {"volume_row", "music_row", "sound_row",
                                          "msaa_row",   "fps_row",   "online_row",  "name_row",
                                          "motion_row", "scale_row", "controls_row", "back_button",
                                          "tabs"};
-constexpr uint8_t SETTINGS_PAGE_COUNT = 2;
-constexpr uint8_t SETTINGS_ROW_PAGE[] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1};  // up to BACK
-constexpr const char* SETTINGS_TABS[SETTINGS_PAGE_COUNT] = {"sound_tab", "play_tab"};
+// The settings script is loaded for up to SETTINGS_PAGE_MAX pages (assets.h);
+// a page it does not describe is empty and not shown. Tab i turns to page i.
+constexpr const char* SETTINGS_TABS[] = {"tab_1", "tab_2", "tab_3", "tab_4"};
 constexpr uint8_t LOBBY_BUTTON_COUNT = 6;  // with WATCH
 constexpr uint8_t PAUSE_BUTTON_COUNT = 4;
 // The skins popup's ring is on a model cell (0 to SKIN_MODEL_COUNT - 1), a
@@ -72,7 +74,7 @@ struct MenuState {
     uint8_t pause_focus;      // index into PAUSE_BUTTONS
     uint8_t game_over_focus;  // index into GAME_OVER_BUTTONS
     uint8_t settings_focus;   // a SettingsRow
-    uint8_t settings_page;    // the page shown, 0 or 1
+    uint8_t settings_page;    // the page shown, from 0
     uint8_t skins_focus;      // a model, a colour or SKINS_FOCUS_DONE
     uint8_t skins_column;     // the column Up or Down from DONE comes back to
     bool settings_open;
@@ -128,6 +130,9 @@ void settings_screen_close();
 void settings_screen_key(KeyCode code, int mods = 0);
 void settings_screen_press(Vec2 pos);
 void settings_screen_draw();
+// The layouts were loaded again (the interface scale changed): the page
+// shown is the one that now holds the ringed row.
+void settings_screen_pages_changed();
 
 // ---- the controls page (controls_view.cpp) --------------------------------
 // Opened from the settings screen, which is under it and comes back with

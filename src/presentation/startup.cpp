@@ -20,6 +20,7 @@
 #include "game/world.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/menus.h"
 #include "presentation/save.h"
 #include "presentation/scores.h"
 #include "presentation/screens.h"
@@ -155,7 +156,7 @@ void load_assets() {
     assets.skins_layout = layout_load("skins.lua");
     assets.skins_button_layout = layout_load("skins_button.lua");
     assets.skins_locked_layout = layout_load("skins_locked_text.lua");
-    for (int32_t page = 0; page < 2; page++)
+    for (int32_t page = 0; page < SETTINGS_PAGE_MAX; page++)
         assets.settings_pages[page] = layout_load("settings.lua", page + 1);
     assets.settings_layout = assets.settings_pages[0];
     assets.lobby_watch_layout = layout_load("lobby_watch.lua");
@@ -167,8 +168,8 @@ void load_assets() {
     // scripted, since its model and colour buttons are placed by the game.
     layout_group(assets.lobby_layout, assets.lobby_watch_layout);
     layout_group(assets.game_over_layout, assets.game_over_watch_layout);
-    layout_group(assets.settings_pages[0],
-                 assets.settings_pages[1]);  // the same size on either page
+    for (int page = 1; page < SETTINGS_PAGE_MAX; page++)  // the same size on every page
+        layout_group(assets.settings_pages[0], assets.settings_pages[page]);
     for (Layout* l : {assets.skins_layout, assets.skins_button_layout, assets.skins_locked_layout})
         if (l) l->fixed_scale = true;
 
@@ -200,12 +201,13 @@ void load_assets() {
 }
 
 // Every screen's layout, in the order they were loaded.
-std::array<Layout*, 14> all_layouts() {
+std::array<Layout*, 16> all_layouts() {
     return {assets.game_over_layout,    assets.level_up_layout,        assets.pause_layout,
             assets.lobby_layout,        assets.skins_layout,           assets.skins_button_layout,
             assets.skins_locked_layout, assets.settings_pages[0],      assets.settings_pages[1],
-            assets.lobby_watch_layout,  assets.game_over_watch_layout, assets.replay_layout,
-            assets.scores_layout,       assets.controls_layout};
+            assets.settings_pages[2],   assets.settings_pages[3],      assets.lobby_watch_layout,
+            assets.game_over_watch_layout, assets.replay_layout,       assets.scores_layout,
+            assets.controls_layout};
 }
 
 }  // namespace
@@ -251,6 +253,7 @@ void game_init() {
 
 void game_reload_layouts() {
     for (Layout* l : all_layouts()) layout_reload(l);
+    settings_screen_pages_changed();
 }
 
 void game_shutdown() {

@@ -112,7 +112,7 @@ TEST_F(MenusE2e, SettingsTabsTurnThePageAndItsChoicesAreKept) {
     click_placeholder(assets.settings_layout, "music_down");
     EXPECT_EQ(settings.music_volume, 50);
     EXPECT_STREQ(label_text(assets.settings_layout, "#music"), "50");
-    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "tab_2");
     EXPECT_EQ(assets.settings_layout, assets.settings_pages[1]);
     EXPECT_EQ(menus.settings_page, 1);
     click_placeholder(assets.settings_layout, "motion_row");
@@ -126,6 +126,16 @@ TEST_F(MenusE2e, SettingsTabsTurnThePageAndItsChoicesAreKept) {
     // page's volume buttons stand where the second page's rows are.
     EXPECT_FALSE(layout_hit(assets.settings_layout, "volume_up",
                             layout_placeholder_pos(assets.settings_pages[0], "volume_up")));
+    // Larger, the rows are spread over more pages, so the screen grows as
+    // far as asked; the page shown is the one holding the ringed row.
+    EXPECT_EQ(layout_scale(assets.settings_layout), 1.5f);
+    EXPECT_EQ(menus.settings_page, 3);
+    EXPECT_EQ(SettingsRow(menus.settings_focus), SettingsRow::scale);
+    click_placeholder(assets.settings_layout, "tab_2");
+    for (int i = 0; i < 3; i++) harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_EQ(SettingsRow(menus.settings_focus), SettingsRow::fps);
+    frames(1);
+    shot("menus_settings_150");
     harness_press_key(GLFW_KEY_ESCAPE);
     EXPECT_FALSE(menus.settings_open);
 
@@ -531,7 +541,7 @@ TEST_F(MenusE2e, MarkersStandClearOfTheExperienceBar) {
 TEST_F(MenusE2e, TypingANameNeitherQuitsNorFreezesNorMutes) {
     frames(3);
     click_placeholder(assets.lobby_layout, "settings_button");
-    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "tab_2");
     harness_press_key(GLFW_KEY_DOWN);  // online scores
     harness_press_key(GLFW_KEY_DOWN);  // the name
     ASSERT_EQ(menus.settings_focus, uint8_t(SettingsRow::name));
@@ -562,7 +572,7 @@ TEST_F(MenusE2e, QInTheLobbyQuitsAtOnce) {
 TEST_F(MenusE2e, SteerUpMovedToAnotherKeySteersTheRunAndThePromptsSayIt) {
     frames(5);
     click_placeholder(assets.lobby_layout, "settings_button");
-    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "tab_2");
     click_placeholder(assets.settings_layout, "controls_row");
     ASSERT_TRUE(menus.controls_open);
     frames(2);
@@ -629,7 +639,7 @@ TEST_F(MenusE2e, SteerUpMovedToAnotherKeySteersTheRunAndThePromptsSayIt) {
     EXPECT_EQ(bindings.keys[uint8_t(Action::steer_up)], 27);
     EXPECT_EQ(bindings.keys[uint8_t(Action::choice_1)], 28);
     click_placeholder(assets.lobby_layout, "settings_button");
-    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "tab_2");
     click_placeholder(assets.settings_layout, "controls_row");
     ASSERT_TRUE(menus.controls_open);
     click_placeholder(assets.controls_layout, "reset_button");
@@ -644,7 +654,7 @@ TEST_F(MenusE2e, SteerUpMovedToAnotherKeySteersTheRunAndThePromptsSayIt) {
 TEST_F(MenusE2e, APadButtonIsBoundFromThePad) {
     frames(5);
     click_placeholder(assets.lobby_layout, "settings_button");
-    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "tab_2");
     click_placeholder(assets.settings_layout, "controls_row");
     ASSERT_TRUE(menus.controls_open);
     input_set_gamepad_reader(read_pad);

@@ -211,7 +211,7 @@ TEST_F(ShippedLayouts, EveryScreenFitsTheWindowAtEveryInterfaceScale) {
         {{"game_over.lua", 0}, {"game_over_watch.lua", 0}},
         {{"level_up.lua", 0}},
         {{"pause.lua", 0}},
-        {{"settings.lua", 1}, {"settings.lua", 2}},
+        {{"settings.lua", 1}, {"settings.lua", 2}, {"settings.lua", 3}, {"settings.lua", 4}},
         {{"scores.lua", 0}},
         {{"replay.lua", 0}},
     };

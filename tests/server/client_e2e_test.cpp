@@ -84,7 +84,7 @@ TEST_F(BoardClientE2e, DailyRunIsSentRankedWaitsOfflineAndShowsOnTheBoard) {
     // Settings: online scores for daily runs, and a name typed in.
     click_placeholder(assets.lobby_layout, "settings_button");
     ASSERT_TRUE(menus.settings_open);
-    click_placeholder(assets.settings_layout, "play_tab");
+    click_placeholder(assets.settings_layout, "tab_2");
     click_placeholder(assets.settings_layout, "online_row");
     EXPECT_EQ(settings.online, OnlineScores::daily);
     EXPECT_TRUE(player_name_valid(settings.player_name)) << "a name is given at once";
