@@ -81,6 +81,7 @@ struct MenuState {
     bool scores_open;
     bool scores_today;            // the day's board rather than the player's own runs
     uint8_t scores_focus;         // a row of the table, or the table's count for BACK
+    uint8_t scores_first;         // the first row shown (a larger interface scale shows fewer)
     bool settings_from_pause;     // back leads to the pause menu, else to the lobby
     bool controls_open;           // the controls page, over the settings screen
     uint8_t controls_focus;       // a cell of the controls page

@@ -46,18 +46,32 @@ const char* ordinal_suffix(uint32_t n) {
     }
 }
 
+// How many rows the screen shows at once: its script's "row_<n>" buttons
+// (all ten, or fewer at a larger interface scale, a page at a time).
+uint32_t rows_shown() {
+    uint32_t n = 0;
+    char name[16];
+    Vec2 c, size;
+    for (; n < SCORES_KEPT; n++) {
+        format_into(name, sizeof name, "row_%u", unsigned(n + 1));
+        if (!layout_placeholder_rect(assets.scores_layout, name, &c, &size)) break;
+    }
+    return n > 0 ? n : 1;
+}
+
 // The rows' texts, from the player's table as it stands.
 void show_own_rows() {
     const Layout* l = assets.scores_layout;
     const ScoreTable& t = scores_table();
-    for (uint32_t i = 0; i < SCORES_KEPT; i++) {
+    for (uint32_t shown = 0; shown < SCORES_KEPT; shown++) {
+        const uint32_t i = menus.scores_first + shown;
         char name[16], text[96] = "", score[32];
         if (i < t.count) {
             const ScoreRow& r = t.rows[i];
             grouped(r.score, score, sizeof score);
             format_into(text, sizeof text, "%u.  %s", unsigned(i + 1), score);
         }
-        format_into(name, sizeof name, "#score%u", unsigned(i + 1));
+        format_into(name, sizeof name, "#score%u", unsigned(shown + 1));
         set_text(l, name, text);
         text[0] = '\0';
         if (i < t.count) {
@@ -68,7 +82,7 @@ void show_own_rows() {
             format_into(text, sizeof text, "Level %u  %u kills  %s%s", unsigned(r.level),
                         unsigned(r.kills), date, r.mode == ReplayMode::daily ? "  daily" : "");
         }
-        format_into(name, sizeof name, "#info%u", unsigned(i + 1));
+        format_into(name, sizeof name, "#info%u", unsigned(shown + 1));
         set_text(l, name, text);
     }
     const char* waiting = online_outbox_status();
@@ -82,12 +96,13 @@ void show_own_rows() {
 void show_today_rows() {
     const Layout* l = assets.scores_layout;
     const OnlineBoard& b = online_today();
-    for (uint32_t i = 0; i < SCORES_KEPT; i++) {
+    for (uint32_t shown = 0; shown < SCORES_KEPT; shown++) {
+        const uint32_t i = menus.scores_first + shown;
         char name[16], text[96] = "", score[32];
         const bool row = b.loaded && i < b.count;
         if (row)
             format_into(text, sizeof text, "%lld.  %s", (long long)b.rows[i].rank, b.rows[i].name);
-        format_into(name, sizeof name, "#score%u", unsigned(i + 1));
+        format_into(name, sizeof name, "#score%u", unsigned(shown + 1));
         set_text(l, name, text);
         text[0] = '\0';
         if (row) {
@@ -95,7 +110,7 @@ void show_today_rows() {
             format_into(text, sizeof text, "%s   Level %u  %u kills", score,
                         unsigned(b.rows[i].level), unsigned(b.rows[i].kills));
         }
-        format_into(name, sizeof name, "#info%u", unsigned(i + 1));
+        format_into(name, sizeof name, "#info%u", unsigned(shown + 1));
         set_text(l, name, text);
     }
     char note[160];
@@ -112,8 +127,23 @@ void show_today_rows() {
     set_text(l, "#note", note);
 }
 
+uint32_t row_count();
+
 void show_rows() {
     const Layout* l = assets.scores_layout;
+    // The page shown holds the ringed row (BACK keeps the page it was on).
+    const uint32_t per_page = rows_shown(), rows = row_count();
+    const uint32_t focus = menus.scores_focus % (rows + 1);
+    if (focus < rows) menus.scores_first = uint8_t(focus / per_page * per_page);
+    if (menus.scores_first >= rows) menus.scores_first = 0;
+    // Where some rows are on another page, the page button names the next.
+    char more[32] = "";
+    if (rows > per_page) {
+        const uint32_t next = menus.scores_first + per_page < rows ? menus.scores_first + per_page : 0;
+        const uint32_t last = next + per_page < rows ? next + per_page : rows;
+        format_into(more, sizeof more, "Runs %u-%u", unsigned(next + 1), unsigned(last));
+    }
+    set_text(l, "#more", more);
     if (menus.scores_today) {
         char title[32] = "TODAY";
         char date[DAILY_DATE_SIZE];
@@ -140,6 +170,7 @@ uint32_t row_count() {
 void switch_tab() {
     menus.scores_today = !menus.scores_today;
     menus.scores_focus = 0;
+    menus.scores_first = 0;
     if (menus.scores_today) online_fetch_today();
     sounds_ui(SOUND_BUTTON_PRESS);
     show_rows();
@@ -162,6 +193,7 @@ void scores_screen_open() {
     menus.scores_open = true;
     menus.scores_today = false;
     menus.scores_focus = 0;
+    menus.scores_first = 0;
     show_rows();
     sounds_ui(SOUND_BUTTON_PRESS);
 }
@@ -178,7 +210,10 @@ void scores_screen_key(KeyCode code) {
         switch_tab();
         return;
     }
-    if (menu_focus_key(code, &focus, uint8_t(rows + 1), false)) return;
+    if (menu_focus_key(code, &focus, uint8_t(rows + 1), false)) {
+        show_rows();  // Up or Down past the page's rows turns the page
+        return;
+    }
     if (code == KEY_ESCAPE || (code == KEY_ENTER && focus % (rows + 1) == rows)) {
         scores_screen_close();
         return;
@@ -196,11 +231,19 @@ void scores_screen_press(Vec2 pos) {
         switch_tab();
         return;
     }
-    const uint32_t rows = row_count();
-    for (uint32_t i = 0; i < rows; i++) {
+    const uint32_t rows = row_count(), per_page = rows_shown();
+    if (rows > per_page && layout_hit(l, "more_button", pos)) {
+        const uint32_t next = menus.scores_first + per_page;
+        menus.scores_focus = uint8_t(next < rows ? next : 0);
+        sounds_ui(SOUND_BUTTON_PRESS);
+        show_rows();
+        return;
+    }
+    for (uint32_t shown = 0; shown < per_page; shown++) {
+        const uint32_t i = menus.scores_first + shown;
         char name[16];
-        format_into(name, sizeof name, "row_%u", unsigned(i + 1));
-        if (!layout_hit(l, name, pos)) continue;
+        format_into(name, sizeof name, "row_%u", unsigned(shown + 1));
+        if (i >= rows || !layout_hit(l, name, pos)) continue;
         menus.scores_focus = uint8_t(i);
         watch_row(i);
         return;
@@ -219,7 +262,8 @@ void scores_screen_draw() {
     const uint32_t rows = row_count();
     const uint32_t focus = menus.scores_focus % (rows + 1);
     char name[16] = "back_button";
-    if (focus < rows) format_into(name, sizeof name, "row_%u", unsigned(focus + 1));
+    if (focus < rows)
+        format_into(name, sizeof name, "row_%u", unsigned(focus - menus.scores_first + 1));
     menu_draw_ring(l, MENU_RING_ON_PANEL, name);
 }
 

@@ -88,6 +88,47 @@ TEST_F(ScoresE2e, DailyRunIsKeptShownAndWatched) {
     EXPECT_FALSE(menus.scores_open);
 }
 
+// At 150 % the screen shows five runs at a time, each on two lines, and so
+// grows as far as asked: Down past the fifth, or a press on the page
+// button, goes on to the other five.
+TEST_F(ScoresE2e, TenRunsAtTheLargestScaleShowFiveAtATime) {
+    ScoreTable t = {};
+    t.count = SCORES_KEPT;
+    for (uint32_t i = 0; i < SCORES_KEPT; i++)
+        t.rows[i] = {1000u * (SCORES_KEPT - i), 1797500000, 10 * i, 0, uint16_t(i + 1), 0,
+                     ReplayMode::free_run};
+    t.next_replay_id = 1;
+    uint8_t bytes[SCORES_FILE_SIZE];
+    scores_encode(t, bytes);
+    FILE* f = fopen(harness_saved_file(SCORES_FILE).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes, 1, sizeof bytes, f);
+    fclose(f);
+    harness_stop();
+    ASSERT_TRUE(harness_start(&game_hooks));
+    ASSERT_EQ(scores_table().count, SCORES_KEPT);
+    layout_set_ui_scale(1.5f);
+    game_reload_layouts();
+
+    click_placeholder(assets.lobby_layout, "scores_button");
+    ASSERT_TRUE(menus.scores_open);
+    EXPECT_EQ(layout_scale(assets.scores_layout), 1.5f);
+    EXPECT_EQ(label_text(assets.scores_layout, "#score1"), "1.  10 000");
+    EXPECT_EQ(label_text(assets.scores_layout, "#more"), "Runs 6-10");
+    for (int i = 0; i < 5; i++) harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_EQ(menus.scores_focus, 5);
+    EXPECT_EQ(label_text(assets.scores_layout, "#score1"), "6.  5 000");
+    EXPECT_EQ(label_text(assets.scores_layout, "#info5").rfind("Level 10  90 kills", 0), 0u);
+    EXPECT_EQ(label_text(assets.scores_layout, "#more"), "Runs 1-5");
+    frames(1);
+    shot("scores_150");
+    click_placeholder(assets.scores_layout, "more_button");
+    EXPECT_EQ(label_text(assets.scores_layout, "#score1"), "1.  10 000");
+    harness_press_key(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(menus.scores_open);
+    layout_set_ui_scale(1.0f);
+}
+
 // A tap on CONTINUE while the game-over panel still pops in is not lost.
 TEST_F(ScoresE2e, ContinueTakesATapWhileThePanelPopsIn) {
     tunables.player_initial_hp = 1.0f;
