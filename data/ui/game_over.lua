@@ -10,7 +10,7 @@ local LARGE = UI_SCALE > 1
 
 set_origin(0.5, 0.5)
 local PANEL_Y, PANEL_W, PANEL_H = -10, 500, 560
-if LARGE then PANEL_Y, PANEL_W, PANEL_H = 40, 360, 640 end
+if LARGE then PANEL_Y, PANEL_W, PANEL_H = 20, 356, 600 end
 add_sprite9(0, PANEL_Y, "s9_rect.png", PANEL_W, PANEL_H, 28, 38, 70, 240)
 add_sprite9(0, PANEL_Y, "s9_stroke.png", PANEL_W, PANEL_H, 255, 255, 255, 50)
 
@@ -31,12 +31,13 @@ add_label(0, 4000, FONT, 28, "#e4", 255, 226, 120, 255)
 -- Continue on the right; the run's WATCH button (game_over_watch.lua) to
 -- its left when the run was kept.
 local CONTINUE_X = LARGE and 0 or 95
-local HINT_Y = LARGE and 306 or 218
+local CONTINUE_Y = LARGE and 134 or 150
+local HINT_Y = LARGE and 284 or 218
 set_label_outline(20, 30, 45, 255, 2)
-add_sprite9(CONTINUE_X, 150, "s9_button.png", 250, 84, 70, 200, 95, 255)
-add_label(CONTINUE_X, 150, FONT, 34, "CONTINUE", 255, 255, 255, 255)
-add_placeholder2(CONTINUE_X, 150, "continue_button", 250, 84)
+add_sprite9(CONTINUE_X, CONTINUE_Y, "s9_button.png", 250, 84, 70, 200, 95, 255)
+add_label(CONTINUE_X, CONTINUE_Y, FONT, 34, "CONTINUE", 255, 255, 255, 255)
+add_placeholder2(CONTINUE_X, CONTINUE_Y, "continue_button", 250, 84)
 set_label_outline(0, 0, 0, 0, 0)
 add_label(0, HINT_Y, FONT, 18, "Enter to continue", 190, 205, 235, 255)
 -- What the score board made of the run, when it is sent to one.
-add_label(0, HINT_Y + 30, FONT, 16, "#online", 255, 226, 120, 255)
+add_label(0, HINT_Y + (LARGE and 24 or 30), FONT, 16, "#online", 255, 226, 120, 255)

@@ -2,7 +2,7 @@
 -- (under it at a larger interface scale, as game_over.lua lays it out).
 local FONT = "PoetsenOne-Regular.ttf"
 local X, Y = -135, 150
-if UI_SCALE > 1 then X, Y = 0, 246 end
+if UI_SCALE > 1 then X, Y = 0, 222 end
 
 set_origin(0.5, 0.5)
 set_label_outline(20, 30, 45, 255, 2)

@@ -3,10 +3,14 @@
 -- Enter takes it, Escape resumes.
 local FONT = "PoetsenOne-Regular.ttf"
 
+-- At a larger interface scale (UI_SCALE above 1) the panel is a little
+-- narrower, so it grows the full 150 % in a 540-wide window.
+local W = UI_SCALE > 1 and 356 or 380
+
 set_origin(0.5, 0.5)
 add_fade(0, 0, 0, 120)
-add_sprite9(0, 0, "s9_rect.png", 380, 540, 28, 38, 70, 235)
-add_sprite9(0, 0, "s9_stroke.png", 380, 540, 255, 255, 255, 50)
+add_sprite9(0, 0, "s9_rect.png", W, 540, 28, 38, 70, 235)
+add_sprite9(0, 0, "s9_stroke.png", W, 540, 255, 255, 255, 50)
 add_label(0, -200, FONT, 52, "PAUSED", 255, 255, 255, 255)
 
 -- The buttons' words have a dark rim, as over the field.

@@ -233,9 +233,10 @@ TEST_F(ShippedLayouts, EveryScreenFitsTheWindowAtEveryInterfaceScale) {
                                           std::to_string(k) + ")";
                 EXPECT_LE(k, ui) << where;
                 printf("%s\n", where.c_str());
-                // Where the screen has room, it grows as asked.
-                if (w == 540.0f && ui == 1.0f) {
-                    EXPECT_EQ(k, 1.0f) << where;
+                // In the game's own logical size every screen grows as far as
+                // asked: a larger scale reflows it rather than stopping short.
+                if (w == 540.0f) {
+                    EXPECT_EQ(k, ui) << where;
                 }
                 std::vector<std::pair<Vec2, Vec2>> buttons;
                 std::vector<std::string> names;
