@@ -1,6 +1,7 @@
 // hud.cpp: the heads-up display and the screen overlays.
 #include "presentation/hud.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -40,12 +41,24 @@ void pop_in(float t, float duration) {
     scale({s, s});
 }
 
+// The bar's inner width in its own (unscaled) units at scale k.
+float xp_bar_inner_width(float k) {
+    const float w = tunables.xp_bar_w;
+    if (k <= 1.0f) return w;
+    // Clear of the pause button, but never narrower on the screen than at 100 %.
+    const float room = screen_w - 2.0f * (PAUSE_BUTTON_INSET + 32.0f);
+    return std::max(std::min(w, room / k - 4.0f), w / k);
+}
+
 void draw_experience_bar() {
     const GameState& g = game;
     const Tunables& t = tunables;
-    const float w = t.xp_bar_w, h = t.xp_bar_h;
+    const HudBar bar = hud_xp_bar();
+    const float k = bar.scale;
+    const float w = xp_bar_inner_width(k), h = t.xp_bar_h;
     matrix_push();
-    translate({screen_w * 0.5f, portrait() ? t.xp_bar_y_portrait : t.xp_bar_y_landscape});
+    translate(bar.centre);
+    if (k != 1.0f) scale({k, k});
     set_color(t.xp_bar_bg_color);
     draw_sprite9(assets.hud_rect, w + 4, h + 4, {0.5f, 0.5f});
     set_color(t.xp_bar_label_color);
@@ -80,7 +93,12 @@ void draw_experience_bar() {
     draw_sprite9(assets.hud_stroke, w + 4, h + 4, {0.5f, 0.5f});
 
     matrix_reload();
-    translate({screen_w * 0.5f, portrait() ? t.score_label_y_portrait : t.score_label_y_landscape});
+    // The score keeps its distance below the bar, grown with it.
+    const float bar_y = portrait() ? t.xp_bar_y_portrait : t.xp_bar_y_landscape;
+    const float score_y = portrait() ? t.score_label_y_portrait : t.score_label_y_landscape;
+    const float gap = score_y - (bar_y + (h + 4.0f) * 0.5f);
+    translate({screen_w * 0.5f, bar.centre.y + bar.size.y * 0.5f + gap * k});
+    if (k != 1.0f) scale({k, k});
     upload_model_matrix();
     set_color(t.score_label_color);
     draw_label_outlined(assets.score_label, {0.5f, 0.5f}, TEXT_RIM_COLOR, TEXT_RIM_WIDTH);
@@ -230,6 +248,18 @@ void draw_health_bar(Vec3 p, float fraction) {
     draw_rect(t.hp_bar_w * fraction, t.hp_bar_h, {0.0f, 0.5f});
     matrix_pop();
     matrix_pop();
+}
+
+HudBar hud_xp_bar() {
+    const Tunables& t = tunables;
+    const float k = layout_ui_scale();
+    const float bar_y = portrait() ? t.xp_bar_y_portrait : t.xp_bar_y_landscape;
+    const float outer_h = t.xp_bar_h + 4.0f;
+    // The top edge stays where it is; the bar grows down from it.
+    const float top = bar_y - outer_h * 0.5f;
+    return {{screen_w * 0.5f, top + outer_h * k * 0.5f},
+            {(xp_bar_inner_width(k) + 4.0f) * k, outer_h * k},
+            k};
 }
 
 void draw_hud() {

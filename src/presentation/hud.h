@@ -6,6 +6,17 @@
 
 void draw_hud();
 
+// The experience bar as drawn in play: its centre and outer size (logical
+// pixels, the rim included) and the scale of its level and of the score
+// below it. A larger interface scale draws all three larger; the bar grows
+// no wider than leaves the pause button in the corner clear.
+struct HudBar {
+    Vec2 centre;
+    Vec2 size;
+    float scale;
+};
+HudBar hud_xp_bar();
+
 // One floating health bar over the world point p.
 void draw_health_bar(Vec3 p, float fraction);
 

@@ -11,6 +11,7 @@
 #include "game/tunables.h"
 #include "layout/layout.h"
 #include "presentation/assets.h"
+#include "presentation/hud.h"
 #include "presentation/online.h"
 #include "presentation/replays.h"
 #include "presentation/settings.h"
@@ -589,15 +590,14 @@ void settings_screen_draw() {
 }
 
 Vec2 status_markers_origin() {
-    const Tunables& t = tunables;
     // The experience bar (hud.cpp) shows outside the lobby, centred at the top.
-    const float bar_left = (screen_w - t.xp_bar_w) * 0.5f - 2.0f;
+    const HudBar bar = hud_xp_bar();
+    const float bar_left = bar.centre.x - bar.size.x * 0.5f;
     const float widest =
         std::max(markers.frozen ? tag_size(markers.frozen, {MARKER_PAD_X, MARKER_PAD_Y}).x : 0.0f,
                  markers.muted ? tag_size(markers.muted, {MARKER_PAD_X, MARKER_PAD_Y}).x : 0.0f);
     if (game.in_lobby || MARKER_INSET + widest < bar_left) return {MARKER_INSET, MARKER_INSET};
-    const float bar_y = screen_h > screen_w ? t.xp_bar_y_portrait : t.xp_bar_y_landscape;
-    return {MARKER_INSET, bar_y + (t.xp_bar_h + 4.0f) * 0.5f + 6.0f};
+    return {MARKER_INSET, bar.centre.y + bar.size.y * 0.5f + 6.0f};
 }
 
 uint32_t menus_shown_markers(const char** out, uint32_t max) {

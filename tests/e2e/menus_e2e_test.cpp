@@ -11,6 +11,7 @@
 #include "engine/pool.h"
 #include "platform/input.h"
 #include "presentation/controls.h"
+#include "presentation/hud.h"
 #include "presentation/menus.h"
 #include "presentation/replays.h"
 #include "presentation/settings.h"
@@ -533,6 +534,43 @@ TEST_F(MenusE2e, MarkersStandClearOfTheExperienceBar) {
     const Color field = pixel(int(at.x) + 8, int(at.y) + 120);
     EXPECT_LT(lum(pixel(int(at.x) + 8, int(at.y) + 18)), lum(field) / 2)
         << "the marker is drawn there";
+    harness_press_key(GLFW_KEY_M);
+}
+
+// A larger interface scale draws the experience bar, its level and the
+// score larger in play: the bar grows down from its top edge, no wider than
+// leaves the pause button clear, and the markers still stand below it.
+TEST_F(MenusE2e, TheBarAndTheScoreGrowWithTheInterfaceScale) {
+    frames(3);
+    harness_press_key(GLFW_KEY_ENTER);
+    harness_press_key(GLFW_KEY_M);
+    game.player_hp = 1e6f;
+    ASSERT_FALSE(game.in_lobby);
+    const Tunables& t = tunables;
+    const float outer_h = t.xp_bar_h + 4.0f;
+    const float top = t.xp_bar_y_portrait - outer_h * 0.5f;
+    // Right of the level's words: inside the bar at 150 %, below it at 100
+    // and 125 %.
+    const int probe_x = int(screen_w * 0.5f) + 150, probe_y = int(top + outer_h * 1.3f);
+    for (float k : {1.0f, 1.25f, 1.5f}) {
+        SCOPED_TRACE(k);
+        layout_set_ui_scale(k);
+        game_reload_layouts();
+        frames(2);
+        const HudBar bar = hud_xp_bar();
+        EXPECT_FLOAT_EQ(bar.size.y, outer_h * k);
+        EXPECT_FLOAT_EQ(bar.centre.y - bar.size.y * 0.5f, top);
+        EXPECT_GE(bar.size.x, t.xp_bar_w + 4.0f - 0.01f);  // never narrower than at 100 %
+        EXPECT_LE(bar.centre.x + bar.size.x * 0.5f, screen_w - PAUSE_BUTTON_INSET - 24.0f)
+            << "the bar runs under the pause button";
+        EXPECT_GT(status_markers_origin().y, bar.centre.y + bar.size.y * 0.5f);
+        const Color field = pixel(int(screen_w * 0.5f), 300);
+        const bool in_bar = lum(pixel(probe_x, probe_y)) < lum(field) / 2;
+        EXPECT_EQ(in_bar, k == 1.5f) << "the bar's lower edge is not where it should be";
+        if (k == 1.5f) shot("hud_150");
+    }
+    layout_set_ui_scale(1.0f);
+    game_reload_layouts();
     harness_press_key(GLFW_KEY_M);
 }
 
