@@ -58,7 +58,7 @@ if not shown then return end
 -- The panel's size, where things sit on it, and the row's pieces.
 local P = {w = 460, h = 780, title = -345, title_size = 40,
            tab_y = -278, tab_w = 204, tab_h = 62, tab_gap = 4, tab_size = 20,
-           row_w = 410, top = -206, name_x = -100, value_x = 112, down_x = 40, up_x = 184, step_w = 62,
+           row_w = 410, top = -206, name_x = -100, value_x = 112, down_x = 40, up_x = 172, step_w = 62,
            note = 244, note_size = 18, back = 312, back_w = 240, back_h = 72}
 if LARGE then
   P = {w = 356, h = 636, title = -282, title_size = 34,
