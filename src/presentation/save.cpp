@@ -283,7 +283,7 @@ int32_t save_decode_settings(const uint8_t* b, int32_t size, SavedSettings* s) {
     if (size > MUSIC && b[MUSIC] <= SOUND_VOLUME_MAX) s->music_volume = b[MUSIC], taken++;
     flag(MUSIC + 1, &s->reduced_motion);
     if (size > MUSIC + 2 && b[MUSIC + 2] < UI_SCALE_COUNT) s->ui_scale = b[MUSIC + 2], taken++;
-    if (uint32_t(size) >= SETTINGS_FILE_SIZE) {
+    if (size >= int32_t(SETTINGS_QUALITY_AT)) {
         Bindings controls;
         for (uint32_t i = 0; i < ACTION_COUNT; i++) {
             controls.keys[i] = b[SETTINGS_CONTROLS_AT + 2 * i];
@@ -291,6 +291,8 @@ int32_t save_decode_settings(const uint8_t* b, int32_t size, SavedSettings* s) {
         }
         if (bindings_valid(controls)) s->controls = controls, taken++;
     }
+    if (size > int32_t(SETTINGS_QUALITY_AT) && b[SETTINGS_QUALITY_AT] < QUALITY_SETTING_COUNT)
+        s->quality = QualitySetting(b[SETTINGS_QUALITY_AT]), taken++;
     return taken;
 }
 
@@ -348,6 +350,8 @@ void save_encode_settings(const SavedSettings& s, uint8_t out[SETTINGS_FILE_SIZE
         bytes[SETTINGS_CONTROLS_AT + 2 * i] = s.controls.keys[i];
         bytes[SETTINGS_CONTROLS_AT + 2 * i + 1] = s.controls.buttons[i];
     }
+    const auto quality = uint8_t(s.quality);
+    bytes[SETTINGS_QUALITY_AT] = quality < QUALITY_SETTING_COUNT ? quality : 0;
     memcpy(out, bytes, SETTINGS_FILE_SIZE);
 }
 

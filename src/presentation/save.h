@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "engine/bindings.h"
+#include "engine/frame_budget.h"
 
 // Writes "migration_id" = 1 unless it already holds 1.
 void save_migrate();
@@ -45,9 +46,9 @@ void save_drop_locked_model();
 // volume, 0 to 100; 0 or 1 reduced motion; the interface scale (0 for 100 %,
 // 1 for 125 %, 2 for 150 %); from byte 26 the controls: for each Action in
 // order, its key (a KeyCode) and its pad button (GAMEPAD_BUTTON_*),
-// BINDING_NONE for none. Earlier versions wrote the first byte alone, the
-// first five, the first 23 or the first 26 (their controls are the
-// defaults).
+// BINDING_NONE for none; at byte 46 the quality (QualitySetting: 0 Auto,
+// 1 High, 2 Medium, 3 Low). Earlier versions wrote the first byte alone,
+// the first five, the first 23, the first 26 or the first 46.
 constexpr uint32_t PLAYER_NAME_MAX = 16;
 enum class OnlineScores : uint8_t { off = 0, daily = 1, all = 2 };
 struct SavedSettings {
@@ -62,9 +63,11 @@ struct SavedSettings {
     bool reduced_motion = false;
     uint8_t ui_scale = 0;  // an index into UI_SCALES
     Bindings controls = bindings_default();
+    QualitySetting quality = QualitySetting::automatic;
 };
 constexpr uint32_t SETTINGS_CONTROLS_AT = 26;  // the controls' first byte
-constexpr uint32_t SETTINGS_FILE_SIZE = SETTINGS_CONTROLS_AT + 2 * ACTION_COUNT;
+constexpr uint32_t SETTINGS_QUALITY_AT = SETTINGS_CONTROLS_AT + 2 * ACTION_COUNT;
+constexpr uint32_t SETTINGS_FILE_SIZE = SETTINGS_QUALITY_AT + 1;
 // The interface scales, in percent.
 constexpr int32_t UI_SCALES[] = {100, 125, 150};
 constexpr uint8_t UI_SCALE_COUNT = 3;

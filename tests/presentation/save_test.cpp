@@ -215,7 +215,7 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
         EXPECT_EQ(s.ui_scale, c.expected.ui_scale) << testing::PrintToString(bytes);
     }
     const std::string no_name = std::string(17, '\0') + "\x3c" + std::string(2, '\0');
-    const std::string tail = DEFAULT_CONTROLS;
+    const std::string tail = DEFAULT_CONTROLS + std::string(1, '\0');  // and quality Auto
     ASSERT_TRUE(save_write_settings({true, 30, true, 8, false}));
     EXPECT_EQ(file_bytes("settings"),
               std::string("\x01\x1e\x01\x08\x00\x00", 6) + no_name + tail);
@@ -229,6 +229,28 @@ TEST_F(SaveTest, SettingsTakeEachValidFieldAndKeepTheDefaultsForTheRest) {
     SavedSettings music = {false, 100, false, 0, false, OnlineScores::off, "", 100, true, 1};
     ASSERT_TRUE(save_write_settings(music));
     EXPECT_EQ(file_bytes("settings").substr(23, 3), "\x64\x01\x01");
+
+    // The quality, after the controls: read back; a value past Low keeps
+    // config.txt's; a 46-byte record (before the quality) is read whole.
+    music.quality = QualitySetting::low;
+    ASSERT_TRUE(save_write_settings(music));
+    std::string bytes = file_bytes("settings");
+    ASSERT_EQ(bytes.size(), SETTINGS_QUALITY_AT + 1);
+    EXPECT_EQ(bytes[SETTINGS_QUALITY_AT], '\x03');
+    for (auto [last, quality, taken] : {std::tuple{'\x03', QualitySetting::low, 12},
+                                        {'\x04', QualitySetting::medium, 11}}) {
+        bytes[SETTINGS_QUALITY_AT] = last;
+        write_bytes("settings", bytes);
+        SavedSettings s = D;
+        s.quality = QualitySetting::medium;  // as config.txt gave it
+        EXPECT_EQ(save_load_settings(&s), taken);
+        EXPECT_EQ(s.quality, quality);
+    }
+    write_bytes("settings", bytes.substr(0, SETTINGS_QUALITY_AT));
+    SavedSettings older = D;
+    EXPECT_EQ(save_load_settings(&older), 11);
+    EXPECT_EQ(older.quality, QualitySetting::automatic);
+    EXPECT_TRUE(older.reduced_motion);
 }
 
 // The controls (bytes 26..45: each action's key, then its button) are taken
