@@ -920,6 +920,32 @@ class WebGame(unittest.TestCase):
         for c in swatches:
             self.assertGreaterEqual(min(c["w"], c["h"]), FINGERTIP, c["name"])
 
+    def test_on_a_phone_the_canvas_draws_at_most_two_pixels_per_css_pixel_and_taps_land(self):
+        page = self.open(390, 844, scale=3, touch=True)
+        ratio, css_w, css_h, pixel_w, pixel_h = page.evaluate(
+            "(function () { var c = document.getElementById('canvas');"
+            " return [window.devicePixelRatio, c.clientWidth, c.clientHeight, c.width, c.height]; })()")
+        self.assertEqual((ratio, css_w, css_h), (3, 390, 844))
+        self.assertLessEqual(pixel_w, 2 * css_w)
+        self.assertLessEqual(pixel_h, 2 * css_h)
+        # This browser's WebGL is SwiftShader (browser.py): the game sees the
+        # renderer behind the browser's name for it, and draws one pixel per
+        # CSS pixel there.
+        renderer = page.evaluate("UTF8ToString(Module._web_renderer_name())")
+        self.assertIn("swiftshader", renderer.lower())
+        self.assertEqual((pixel_w, pixel_h), (css_w, css_h))
+        s = self.status(page)
+        self.assertAlmostEqual(s["screen_w"], 540, delta=0.5)
+        self.assertAlmostEqual(s["screen_h"], 540 * 844 / 390, delta=0.5)
+
+        # A tap lands on the control under the finger: settings, back, play.
+        self.tap_control(page, "settings_button")
+        self.wait_control(page, "back_button")
+        self.tap_control(page, "back_button")
+        self.tap_control(page, "play_button")
+        self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
+        self.assert_clean(page)
+
     # -- the web app: offline play, updates, the saves as one file --
 
     def serve(self, folder):
