@@ -33,6 +33,7 @@ void page_toggle_fullscreen();
 void page_apply_config(const char* path);
 uint32_t page_seed();
 int page_touch_screen();
+void page_webgl_renderer(char* out, int size);
 void page_drop_window_touch();
 void saves_mount_then_start(const char* dir);
 void saves_store(const char* dir);
@@ -181,14 +182,20 @@ void install_events() {
 void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
 // The canvas's WebGL 2 context, made once: its samples are fixed when it is
-// made. Automatic anti-aliasing is on, the browser's GPU doing the work.
+// made. Automatic anti-aliasing is the desktop's: on where a GPU does the
+// work, off on software WebGL, where it would cost more than it shows.
 bool open_canvas() {
     if (!glfwInit()) {
         page_show_problem("The game could not start its window.");
         return false;
     }
-    const int32_t asked = engine_msaa_asked();
-    glfwWindowHint(GLFW_SAMPLES, asked == MSAA_AUTO ? MSAA_HARDWARE_SAMPLES : asked);
+    int32_t asked = engine_msaa_asked();
+    if (asked == MSAA_AUTO) {
+        char renderer[256];
+        page_webgl_renderer(renderer, sizeof renderer);
+        asked = engine_msaa_auto_samples(renderer);
+    }
+    glfwWindowHint(GLFW_SAMPLES, asked);
     // An opaque canvas: blending lowers the drawing buffer's alpha where
     // translucent things overlap (a text's rim is drawn many times over),
     // and the page would show through there.

@@ -930,11 +930,13 @@ class WebGame(unittest.TestCase):
         self.assertLessEqual(pixel_h, 2 * css_h)
         # This browser's WebGL is SwiftShader (browser.py): the game sees the
         # renderer behind the browser's name for it, and draws one pixel per
-        # CSS pixel there.
+        # CSS pixel there, without anti-aliasing (as the desktop on a
+        # software renderer).
         renderer = page.evaluate("UTF8ToString(Module._web_renderer_name())")
         self.assertIn("swiftshader", renderer.lower())
         self.assertEqual((pixel_w, pixel_h), (css_w, css_h))
         s = self.status(page)
+        self.assertEqual(s["samples"], 0)
         self.assertAlmostEqual(s["screen_w"], 540, delta=0.5)
         self.assertAlmostEqual(s["screen_h"], 540 * 844 / 390, delta=0.5)
 
