@@ -174,7 +174,9 @@ def main():
 
             page, load = open_game(browser, url)
             loads.append(load)
-            renderer = page.evaluate("UTF8ToString(Module._web_renderer_name())")
+            # An older build does not name its renderer.
+            renderer = page.evaluate("Module._web_renderer_name ?"
+                                     " UTF8ToString(Module._web_renderer_name()) : ''")
             page.browser.pump(2.0)
             game, canvas = fps(page), canvas_of(page)
             page.close()
@@ -217,7 +219,8 @@ def main():
         print('  this build does not know the "quality" key (its config reader ignores it):'
               " the auto and high rows draw alike")
     print(f"  load to lobby: {median(loads):.1f} s ({', '.join(f'{v:.1f}' for v in loads)});"
-          f" crowd: at least {min(crowd_enemies)} enemies")
+          f" crowd: at least {', '.join(str(n) for n in crowd_enemies)} enemies in its measure"
+          " (fewer when a hunter's ram ended the run early)")
     print(f"  {'':24s} {'page (CSS@ratio)':17s} {'canvas':10s} {'fps':>6s} {'floor fps':>10s}"
           f" {'game/floor':>11s}   fps of each round")
     for name, row in rows.items():
