@@ -131,8 +131,25 @@ WindowFit window_fit(int work_width, int work_height, float content_scale) {
     return fit;
 }
 
+CanvasFit canvas_fit(double css_w, double css_h, double device_ratio, bool software) {
+    constexpr double CSS_MAX = 100000.0;  // beyond any page's; keeps the arithmetic in range
+    double ratio = std::isfinite(device_ratio) && device_ratio > 0.0 ? device_ratio : 1.0;
+    ratio = std::min(ratio, software ? CANVAS_PIXEL_RATIO_MAX_SOFTWARE : CANVAS_PIXEL_RATIO_MAX);
+    const double w = css_w > 0.0 ? std::min(css_w, CSS_MAX) : 0.0;  // NaN fails the test: 0
+    const double h = css_h > 0.0 ? std::min(css_h, CSS_MAX) : 0.0;
+    CanvasFit fit;
+    fit.pixel_w = std::max(1, int(std::lround(w * ratio)));
+    fit.pixel_h = std::max(1, int(std::lround(h * ratio)));
+    fit.pixel_ratio = ratio;
+    fit.content_scale =
+        fit.pixel_h >= fit.pixel_w ? float(fit.pixel_w) / float(WINDOW_WIDTH) : float(ratio);
+    fit.pointer_scale = w > 0.0 ? float(fit.pixel_w / w) / fit.content_scale : 1.0f;
+    return fit;
+}
+
 bool engine_renderer_is_software(const char* gl_renderer) {
-    constexpr const char* SOFTWARE[] = {"llvmpipe", "softpipe", "swiftshader"};
+    constexpr const char* SOFTWARE[] = {"llvmpipe", "softpipe", "swiftshader",
+                                        "microsoft basic render driver"};
     for (const char* soft : SOFTWARE) {
         const size_t n = strlen(soft);
         for (const char* p = gl_renderer; p && *p; p++) {

@@ -171,10 +171,37 @@ constexpr int WINDOW_FIT_MIN_HEIGHT = 240;  // a usable window even on an absurd
 // unknown scale (0 or less, or not finite) counts as 1.
 WindowFit window_fit(int work_width, int work_height, float content_scale);
 
+// --- sizing a browser's canvas (no window needed) ---
+
+// Device pixels drawn per CSS pixel of the page, at most: a phone's 3 would
+// draw 2.25 times the pixels of 2 for a sharpness few can see, and a
+// software renderer (SwiftShader where a browser has no GPU) draws every
+// pixel on the CPU, where fill rate is everything.
+constexpr double CANVAS_PIXEL_RATIO_MAX = 2.0;
+constexpr double CANVAS_PIXEL_RATIO_MAX_SOFTWARE = 1.0;
+
+// The canvas's drawing buffer and the logical size drawn into it.
+struct CanvasFit {
+    int pixel_w, pixel_h;  // drawing buffer, device pixels
+    double pixel_ratio;    // drawing-buffer pixels per CSS pixel: the device's, capped
+    float content_scale;   // drawing-buffer pixels per logical unit
+    float pointer_scale;   // CSS pixels -> logical units
+};
+
+// The drawing buffer for a canvas of css_w x css_h CSS pixels on a device
+// of `device_ratio` device pixels per CSS pixel, capped at
+// CANVAS_PIXEL_RATIO_MAX (CANVAS_PIXEL_RATIO_MAX_SOFTWARE when `software`),
+// at least 1 x 1; laid out WINDOW_WIDTH logical units wide in portrait and
+// at the page's own size in landscape (a desktop window's rule). An unknown
+// ratio (0 or less, or not finite) counts as 1.
+CanvasFit canvas_fit(double css_w, double css_h, double device_ratio, bool software);
+
 // --- choosing the anti-aliasing (no window needed) ---
 
 // True when a GL_RENDERER string names a software renderer: Mesa's llvmpipe
-// or softpipe, or SwiftShader (any case, anywhere in the string).
+// or softpipe, SwiftShader, or Windows' WARP ("Microsoft Basic Render
+// Driver", which a browser on Windows without a GPU draws with) (any case,
+// anywhere in the string).
 bool engine_renderer_is_software(const char* gl_renderer);
 
 // The samples MSAA_AUTO asks for under that renderer: 0 on a software one,

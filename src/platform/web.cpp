@@ -12,8 +12,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -35,6 +33,7 @@ void page_toggle_fullscreen();
 void page_apply_config(const char* path);
 uint32_t page_seed();
 int page_touch_screen();
+void page_webgl_renderer(char* out, int size);
 void page_drop_window_touch();
 void saves_mount_then_start(const char* dir);
 void saves_store(const char* dir);
@@ -45,47 +44,40 @@ namespace {
 constexpr const char* CANVAS = "#canvas";
 constexpr const char* DATA_DIR = "/torvane";  // where the data package is unpacked
 constexpr const char* SAVE_DIR = "/saves";    // kept in IndexedDB
-constexpr float PORTRAIT_LOGICAL_WIDTH = WINDOW_WIDTH;
-
-// The canvas as last fitted to its place on the page.
-struct CanvasFit {
-    int pixel_w, pixel_h;  // drawing buffer, device pixels
-    double css_w;          // its width on the page, CSS pixels
-    double ratio;          // device pixels per CSS pixel
-    float pointer_scale;   // CSS pixels -> logical units
-};
 
 struct WebState {
     const AppHooks* hooks;
-    CanvasFit fit;
+    CanvasFit fit;        // the canvas as last fitted to its place on the page
+    bool software_gl;     // the browser's WebGL draws on the CPU (SwiftShader and the like)
     long steering_touch;  // identifier of the finger that acts as the mouse; -1: none
     bool gesture_seen;    // the user_gesture hook was called
     bool running;         // between a good start and the end of the loop
     uint32_t frames;      // frames drawn since start-up
 };
-WebState web = {nullptr, {}, -1, false, false, 0};
+WebState web = {nullptr, {}, false, -1, false, false, 0};
 
 void store_saves() { saves_store(SAVE_DIR); }
 
 // ---- the canvas ------------------------------------------------------------
 
 // Fits the drawing buffer to the canvas's place on the page at the device
-// pixel ratio, and sets the logical size: 540 wide in portrait, the page's
-// own size (as a desktop window's) in landscape.
+// pixel ratio, capped (canvas_fit: at 2, or 1 on software WebGL), and sets
+// the logical size: 540 wide in portrait, the page's own size (as a desktop
+// window's) in landscape.
 void fit_canvas() {
     double css_w = 0, css_h = 0;
     emscripten_get_element_css_size(CANVAS, &css_w, &css_h);
-    const double ratio = emscripten_get_device_pixel_ratio();
-    const int pixel_w = std::max(1, int(std::lround(css_w * ratio)));
-    const int pixel_h = std::max(1, int(std::lround(css_h * ratio)));
-    if (pixel_w == web.fit.pixel_w && pixel_h == web.fit.pixel_h && ratio == web.fit.ratio) return;
+    const CanvasFit fit =
+        canvas_fit(css_w, css_h, emscripten_get_device_pixel_ratio(), web.software_gl);
+    if (fit.pixel_w == web.fit.pixel_w && fit.pixel_h == web.fit.pixel_h &&
+        fit.pixel_ratio == web.fit.pixel_ratio)
+        return;
 
-    emscripten_set_canvas_element_size(CANVAS, pixel_w, pixel_h);
-    content_scale = pixel_h >= pixel_w ? float(pixel_w) / PORTRAIT_LOGICAL_WIDTH : float(ratio);
+    emscripten_set_canvas_element_size(CANVAS, fit.pixel_w, fit.pixel_h);
+    content_scale = fit.content_scale;
     engine.scaled = content_scale != 1.0f;
-    web.fit = {pixel_w, pixel_h, css_w, ratio,
-               css_w > 0 ? float(pixel_w / css_w) / content_scale : 1.0f};
-    input_on_framebuffer_size(platform_window, pixel_w, pixel_h);
+    web.fit = fit;
+    input_on_framebuffer_size(platform_window, fit.pixel_w, fit.pixel_h);
 }
 
 Vec2 logical(double css_x, double css_y) {
@@ -190,14 +182,20 @@ void install_events() {
 void* gl_proc(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
 // The canvas's WebGL 2 context, made once: its samples are fixed when it is
-// made. Automatic anti-aliasing is on, the browser's GPU doing the work.
+// made. Automatic anti-aliasing is the desktop's: on where a GPU does the
+// work, off on software WebGL, where it would cost more than it shows.
 bool open_canvas() {
     if (!glfwInit()) {
         page_show_problem("The game could not start its window.");
         return false;
     }
-    const int32_t asked = engine_msaa_asked();
-    glfwWindowHint(GLFW_SAMPLES, asked == MSAA_AUTO ? MSAA_HARDWARE_SAMPLES : asked);
+    int32_t asked = engine_msaa_asked();
+    if (asked == MSAA_AUTO) {
+        char renderer[256];
+        page_webgl_renderer(renderer, sizeof renderer);
+        asked = engine_msaa_auto_samples(renderer);
+    }
+    glfwWindowHint(GLFW_SAMPLES, asked);
     // An opaque canvas: blending lowers the drawing buffer's alpha where
     // translucent things overlap (a text's rim is drawn many times over),
     // and the page would show through there.
@@ -216,6 +214,7 @@ bool open_canvas() {
         return false;
     }
     engine.msaa_samples_used = renderer_samples();
+    web.software_gl = engine_renderer_is_software(renderer_gl_name());
     install_events();
     fit_canvas();
     return true;
@@ -300,6 +299,12 @@ EMSCRIPTEN_KEEPALIVE void web_start() {
 
 // Frames drawn since start-up (the page's tests wait on it).
 EMSCRIPTEN_KEEPALIVE uint32_t web_frame_count() { return web.frames; }
+
+// The name of the renderer behind the browser's WebGL (the page's tests and
+// benchmark report it); "" before the canvas has a context.
+EMSCRIPTEN_KEEPALIVE const char* web_renderer_name() {
+    return platform_window ? renderer_gl_name() : "";
+}
 
 }  // extern "C"
 

@@ -38,6 +38,28 @@ mergeInto(LibraryManager.library, {
     return media("(pointer: coarse)") || (navigator.maxTouchPoints > 0 && !media("(pointer: fine)")) ? 1 : 0;
   },
 
+  // The name of the renderer behind the browser's WebGL 2 (a GPU's driver,
+  // or SwiftShader) into out (size bytes), "" when the browser tells none:
+  // read from a context of a canvas of its own, since the game's canvas
+  // takes its anti-aliasing when its context is made. WEBGL_debug_renderer_info
+  // names it where the browser offers that (renderer_gl_name asks the same
+  // of the game's context); GL_RENDERER otherwise.
+  page_webgl_renderer: function(out, size) {
+    var name = "";
+    try {
+      var gl = document.createElement("canvas").getContext("webgl2");
+      if (gl) {
+        var info = gl.getExtension("WEBGL_debug_renderer_info");
+        name = (info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl.getParameter(gl.RENDERER) || "";
+        var lose = gl.getExtension("WEBGL_lose_context");
+        if (lose) lose.loseContext();  // one context fewer for the browser to keep
+      }
+    } catch (e) {
+      name = "";
+    }
+    stringToUTF8(String(name), out, size);
+  },
+
   // A wall clock given by the page (Module.wallClock, seconds since 1970
   // UTC, as tests give one so a daily run's day is known and fixed); 0 reads
   // the real clock.

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <iterator>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#endif
+
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/say.h"
@@ -404,6 +408,17 @@ void renderer_enable_blending() {
 }
 
 const char* renderer_gl_name() {
+#ifdef __EMSCRIPTEN__
+    // A browser's GL_RENDERER names the browser ("WebKit WebGL"); the
+    // renderer behind it (a GPU's driver, or SwiftShader) is named by the
+    // WEBGL_debug_renderer_info extension where the browser offers it.
+    constexpr GLenum UNMASKED_RENDERER_WEBGL = 0x9246;
+    if (emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                          "WEBGL_debug_renderer_info")) {
+        const GLubyte* unmasked = glGetString(UNMASKED_RENDERER_WEBGL);
+        if (unmasked && *unmasked) return reinterpret_cast<const char*>(unmasked);
+    }
+#endif
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }

@@ -67,7 +67,9 @@ void renderer_clear_all();  // colour, depth and stencil
 void renderer_enable_blending();
 
 // What the current context says about itself (start-up chooses anti-aliasing
-// from them). The GL_RENDERER string, "" when the context gives none.
+// from them). The GL_RENDERER string, "" when the context gives none; in a
+// browser, the renderer's own name behind it (WEBGL_debug_renderer_info's
+// UNMASKED_RENDERER_WEBGL) where the browser tells it.
 const char* renderer_gl_name();
 // Samples per pixel of the bound draw framebuffer (GL_SAMPLES); 0 without
 // multisampling.

@@ -1,5 +1,6 @@
 // The start-up window's size for a monitor: portrait 9:16, as sharp as the
-// monitor's content scale asks, and whole inside its work area.
+// monitor's content scale asks, and whole inside its work area; and a
+// browser's canvas, drawn at a capped pixel ratio.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +49,56 @@ TEST(WindowFit, PortraitWindowSizedForTheMonitor) {
             EXPECT_LE(fit.height + WINDOW_FIT_MARGIN, c.work_h);
             EXPECT_LE(fit.width, c.work_w);
         }
+    }
+}
+
+TEST(CanvasFit, DrawingBufferAtACappedPixelRatioLogicalSizeAndTapsKept) {
+    struct Case {
+        const char* page;
+        double css_w, css_h, ratio;
+        bool software;
+        int pixel_w, pixel_h;
+    } cases[] = {
+        // A phone at 3 device pixels per CSS pixel: drawn at 2, or at 1 in software.
+        {"phone at 3", 390, 844, 3.0, false, 780, 1688},
+        {"phone at 3, software", 390, 844, 3.0, true, 390, 844},
+        // Ratios under the cap are kept.
+        {"phone at 1.5", 390, 844, 1.5, false, 585, 1266},
+        {"phone at 1.5, software", 390, 844, 1.5, true, 390, 844},
+        {"page zoomed out to 0.75", 400, 800, 0.75, false, 300, 600},
+        {"page zoomed out to 0.75, software", 400, 800, 0.75, true, 300, 600},
+        // Landscape: the page's own size in logical units, at the capped ratio.
+        {"landscape at 1", 1280, 720, 1.0, false, 1280, 720},
+        {"landscape at 3", 1280, 720, 3.0, false, 2560, 1440},
+        {"landscape at 3, software", 1280, 720, 3.0, true, 1280, 720},
+        // Unknown ratio counts as 1; an empty canvas still has a pixel.
+        {"ratio not a number", 390, 844, NAN, false, 390, 844},
+        {"ratio 0", 390, 844, 0.0, false, 390, 844},
+        {"ratio infinite", 390, 844, INFINITY, false, 390, 844},
+        {"no size yet", 0, 0, 3.0, false, 1, 1},
+        {"size not a number", NAN, NAN, 2.0, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const CanvasFit fit = canvas_fit(c.css_w, c.css_h, c.ratio, c.software);
+        EXPECT_EQ(fit.pixel_w, c.pixel_w);
+        EXPECT_EQ(fit.pixel_h, c.pixel_h);
+        if (c.pixel_w <= 1) continue;
+        EXPECT_LE(fit.pixel_ratio,
+                  c.software ? CANVAS_PIXEL_RATIO_MAX_SOFTWARE : CANVAS_PIXEL_RATIO_MAX);
+        // Portrait is laid out 540 wide, landscape at the page's CSS size.
+        const float logical_w = float(fit.pixel_w) / fit.content_scale;
+        const float logical_h = float(fit.pixel_h) / fit.content_scale;
+        if (c.css_h >= c.css_w) {
+            EXPECT_FLOAT_EQ(logical_w, float(WINDOW_WIDTH));
+        } else {
+            EXPECT_NEAR(logical_w, c.css_w, 0.01);
+            EXPECT_NEAR(logical_h, c.css_h, 0.01);
+        }
+        // A finger at the canvas's far corner lands on the far corner of the
+        // logical screen, whatever the ratio drawn at.
+        EXPECT_NEAR(c.css_w * fit.pointer_scale, logical_w, 0.01);
+        EXPECT_NEAR(c.css_h * fit.pointer_scale, logical_h, 0.5);
     }
 }
 

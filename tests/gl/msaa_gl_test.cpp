@@ -35,6 +35,12 @@ TEST(MsaaChoice, SoftwareRenderersAreKnownByName) {
         {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), "
          "SwiftShader driver)",
          true},
+        // A browser's, unmasked: Windows' WARP where there is no GPU, a card's driver.
+        {"ANGLE (Microsoft, Microsoft Basic Render Driver (0x0000008C) Direct3D11 vs_5_0 ps_5_0, "
+         "D3D11)",
+         true},
+        {"ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 (0x00002503) Direct3D11 vs_5_0 ps_5_0, D3D11)",
+         false},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
         // Hardware drivers built on LLVM name it too, without "pipe".
         {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},

@@ -337,9 +337,29 @@ class WebGame(unittest.TestCase):
         s = self.status(page)
         self.assertTrue(s["lobby"])
         self.assertAlmostEqual(s["screen_w"], 540, delta=0.5)  # portrait: 540 logical wide
-        self.assertEqual(page.evaluate("document.querySelector('canvas').width"), 1170)
+        # The drawing buffer: at most 2 device pixels per CSS pixel of the 3
+        # the phone has; this browser's WebGL is SwiftShader (browser.py), which
+        # the game sees behind the browser's name for it, and there it draws
+        # one pixel per CSS pixel, without anti-aliasing (as the desktop on a
+        # software renderer).
+        ratio, css_w, css_h, pixel_w, pixel_h = page.evaluate(
+            "(function () { var c = document.getElementById('canvas');"
+            " return [window.devicePixelRatio, c.clientWidth, c.clientHeight, c.width, c.height]; })()")
+        self.assertEqual((ratio, css_w, css_h), (3, 390, 844))
+        self.assertLessEqual(pixel_w, 2 * css_w)
+        self.assertLessEqual(pixel_h, 2 * css_h)
+        renderer = page.evaluate("UTF8ToString(Module._web_renderer_name())")
+        self.assertIn("swiftshader", renderer.lower())
+        self.assertEqual((pixel_w, pixel_h), (css_w, css_h))
+        self.assertEqual(s["samples"], 0)
         self.shot(page, "phone_lobby")
         self.assert_clean(page)
+
+        # A tap lands on the control under the finger: a settings page and back.
+        self.tap_control(page, "settings_button")
+        self.wait_control(page, "back_button")
+        self.tap_control(page, "back_button")
+        self.wait_control(page, "play_button")
 
         # A tap on PLAY starts a run, exactly as a click would.
         x, y = self.css_of(page, s["play_button"])
@@ -347,7 +367,7 @@ class WebGame(unittest.TestCase):
         self.frames_from_now(page, 1)
         page.touch("touchEnd", [])
         self.wait_status(page, lambda s: not s["lobby"], 30, "the run to start")
-        # The tap was the first gesture: sound may start, and nothing complained.
+        # A tap is a gesture: sound may start, and nothing complained.
         self.assertEqual(self.status(page)["sound"], 1)
 
         # A finger dragged to the right steers the tank right; a second
