@@ -13,6 +13,7 @@
 #include "engine/say.h"
 #include "engine/tween.h"
 #include "render/batch.h"
+#include "render/gpu_timer.h"
 #include "render/label.h"
 #include "render/renderer.h"
 #include "render/scene_target.h"
@@ -33,9 +34,13 @@ Label* fps_label;
 // What the frame-budget controller is fed: when the current frame's work
 // began (engine_time), and what the last frame cost from there to after its
 // swap, in ms (negative while unknown: the platform did not report the
-// swap, and the frame interval stands in).
+// swap, and the frame interval stands in). A graphics card times its own
+// work where it can (render/gpu_timer.h): there the swap waits for the
+// display, which says nothing of the cost; the newest result stands until
+// the next arrives.
 double work_start = -1.0;
 double last_cost_ms = -1.0;
+double last_gpu_ms = -1.0;
 
 // The frame-rate label, made the first time the display is on (the
 // settings screen switches it at any time).
@@ -73,6 +78,9 @@ bool frame_start_renderer() {
     // A software renderer starts a tier down under Auto.
     engine.software_renderer = engine_renderer_is_software(renderer_gl_name());
     engine_set_quality(engine_quality_asked());
+    // A software renderer draws in the swap and waits for no display: the
+    // time to after it is the cost, and queries would only add to it.
+    if (!engine.software_renderer) gpu_timer_start();
     return true;
 }
 
@@ -90,7 +98,7 @@ void frame_start_game() {
     engine.frames = 0;
     engine.fps_min = 1000;
     engine.fps_max = 0;
-    work_start = last_cost_ms = -1.0;
+    work_start = last_cost_ms = last_gpu_ms = -1.0;
 }
 
 void frame_abandon() {
@@ -101,7 +109,10 @@ void frame_abandon() {
 bool frame_clock(double now) {
     const double interval_s = now - engine.last_frame_time;
     if (engine.engine_ready) {
-        const float cost_ms = last_cost_ms >= 0.0 ? float(last_cost_ms) : float(interval_s * 1e3);
+        const double gpu_ms = gpu_timer_take_ms();
+        if (gpu_ms >= 0.0) last_gpu_ms = gpu_ms;
+        const double measured = gpu_timer_running() ? last_gpu_ms : last_cost_ms;
+        const float cost_ms = measured >= 0.0 ? float(measured) : float(interval_s * 1e3);
         frame_budget_frame(&engine.frame_budget, cost_ms,
                            float(interval_s < FRAME_DT_MAX ? interval_s : FRAME_DT_MAX));
     }
@@ -144,6 +155,7 @@ void frame_run() {
     if (engine.framebuffer_empty) return;
 
     render_frame_begin();
+    gpu_timer_frame_begin();
     scene_target_set_quality(frame_budget_scale(engine.frame_budget), engine.frame_budget.tier);
     renderer_clear_all();
     if (engine.hooks->render) engine.hooks->render();
@@ -157,6 +169,7 @@ void frame_run() {
         matrix_pop();
     }
     render_frame_end();  // everything batched reaches GL before the frame is presented
+    gpu_timer_frame_end();
 }
 
 void frame_presented() {
@@ -183,6 +196,7 @@ void frame_stop() {
     if (fps_label) label_free(fps_label);
     fps_label = nullptr;
     config_clear();
+    gpu_timer_stop();
     renderer_shutdown();
     pool_destroy_all();
     engine_drop_hooks();

@@ -17,6 +17,8 @@
 #include "gl/gl_test_util.h"
 #include "harness/harness.h"
 #include "platform/frame.h"
+#include "render/gl.h"
+#include "render/gpu_timer.h"
 #include "render/passes.h"
 #include "render/scene_target.h"
 #include "said.h"
@@ -315,6 +317,35 @@ TEST_F(QualityGl, AntiAliasingLastsUntilItsTier) {
             EXPECT_LT(n * 2, with_samples) << n << " colours vs " << with_samples;
         }
     }
+}
+
+// The GPU timer reads each frame's time once it is there, never more frames
+// in flight than it has queries, and nothing once stopped.
+TEST_F(QualityGl, GpuTimerReadsFramesWithoutWaiting) {
+    start(0);
+    if (!gpu_timer_start()) GTEST_SKIP() << "the context offers no timer queries";
+    auto frame = [] {
+        gpu_timer_frame_begin();
+        scene_passes_run(rung_setup(), draw_rung_scene);
+        gpu_timer_frame_end();
+    };
+    // More frames than queries, none read: the extra ones go untimed.
+    for (int i = 0; i < GPU_TIMER_QUERIES + 3; i++) frame();
+    glFinish();
+    EXPECT_GT(gpu_timer_take_ms(), 0.0);
+    EXPECT_LT(gpu_timer_take_ms(), 0.0) << "read twice";
+    // Read as they finish, every frame is timed again.
+    int timed = 0;
+    for (int i = 0; i < 8; i++) {
+        frame();
+        glFinish();
+        timed += gpu_timer_take_ms() > 0.0;
+    }
+    EXPECT_EQ(timed, 8);
+    gpu_timer_stop();
+    EXPECT_FALSE(gpu_timer_running());
+    frame();
+    EXPECT_LT(gpu_timer_take_ms(), 0.0);
 }
 
 }  // namespace
