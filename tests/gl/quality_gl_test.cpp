@@ -19,6 +19,7 @@
 #include "platform/frame.h"
 #include "render/gl.h"
 #include "render/gpu_timer.h"
+#include "render/label.h"
 #include "render/passes.h"
 #include "render/scene_target.h"
 #include "said.h"
@@ -317,6 +318,21 @@ TEST_F(QualityGl, AntiAliasingLastsUntilItsTier) {
             EXPECT_LT(n * 2, with_samples) << n << " colours vs " << with_samples;
         }
     }
+}
+
+// The longest readout fits the portrait window beside its inset.
+TEST_F(QualityGl, LongestReadoutFitsTheWindow) {
+    start(0);
+    FrameBudget fb{};
+    fb.setting = QualitySetting::automatic;
+    fb.scale_step = RENDER_SCALE_COUNT - 1;
+    fb.tier = QualityTier::no_model_shadows;
+    char text[64];
+    frame_rate_text(text, sizeof text, 144, 140, 150, fb);
+    Label* label = label_create("LiberationMono-Regular.ttf", 20, text);
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->width, WINDOW_WIDTH - 2 * 10) << text;
+    label_free(label);
 }
 
 // The GPU timer reads each frame's time once it is there, never more frames
