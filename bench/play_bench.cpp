@@ -2,7 +2,7 @@
 // them: what the cheapest frames that draw the same triangles, or shade every
 // pixel once, cost on the same driver. Run under Xvfb from build/bin:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./play_bench [--rounds N] [--frames N] [--level N]
-//                                                       [--record FILE]
+//                                                       [--record FILE] [--quality Q]
 //
 // Every round starts the game twice in its 540 x 960 window and times each
 // frame's wall time: the update, the drawing, glFinish (so the GL work is
@@ -25,6 +25,10 @@
 //   empty field drawn as the game draws it (shadow pass, then the colour pass
 //   through the unlit, shadowed 3D program and its shadow-map taps), without
 //   the 2D layer.
+// Everything is drawn at --quality auto|high|medium|low (default auto, as a
+// player gets it): under auto the frame-budget controller picks the render
+// scale and tier from the frames' cost as the game does, and the output
+// shows where it went over the scripted run.
 // It prints one line per round, then the median over rounds of each figure,
 // the crowded frame over the triangle floor, the empty field over the ground
 // floor, and the five worst frames of the scripted run (each frame's time the
@@ -56,6 +60,7 @@
 #include "render/gl.h"
 #include "render/passes.h"
 #include "render/renderer.h"
+#include "render/scene_target.h"
 
 namespace {
 
@@ -68,6 +73,9 @@ constexpr int WARM_UP_FRAMES = 10;           // untimed, before each fixed scene
 constexpr int LOBBY_FRAMES = 10;             // untimed, before PLAY
 constexpr uint32_t SEED = 2026;              // as the end-to-end tests
 constexpr int WORST_SHOWN = 5;
+constexpr int CHANGES_SHOWN = 40;  // scale and tier changes listed one by one
+
+QualitySetting quality = QualitySetting::automatic;  // --quality
 
 // --- the frame under the clock ------------------------------------------------
 
@@ -120,6 +128,7 @@ double timed_frame() {
 bool start_game() {
     engine_start_seed = SEED;      // the same ground decals every time
     replays_next_run_seed = SEED;  // and the same run
+    engine_start_quality = int32_t(quality);
     if (!harness_start(&bench_hooks)) return false;
     use_tough_tank();
     glfwSwapInterval(0);  // measure the work, not the display's pace
@@ -179,6 +188,8 @@ Stats median_stats(const std::vector<Stats>& rounds) {
 struct PlayFrame {
     int level, enemies, bullets;
     bool level_up;  // the level-up screen was up
+    float scale;    // the render scale and tier the frame was drawn at
+    QualityTier tier;
 };
 
 struct PlayRun {
@@ -234,8 +245,8 @@ bool scripted_run(int frame_count, int last_level, const char* record, PlayRun* 
         }
         was_over = g.game_over;
         run->ms.push_back(timed_frame());
-        run->frames.push_back(
-            {g.level, g.enemy_pool.count, g.bullet_pool.count, g.level_up_open != 0});
+        run->frames.push_back({g.level, g.enemy_pool.count, g.bullet_pool.count,
+                               g.level_up_open != 0, scene_target_scale(), scene_target_tier()});
         uint32_t x, z;
         memcpy(&x, &g.player_pos.x, 4);
         memcpy(&z, &g.player_pos.z, 4);
@@ -259,6 +270,8 @@ bool scripted_run(int frame_count, int last_level, const char* record, PlayRun* 
 struct Scenes {
     std::vector<double> empty, ground_floor, crowded, triangle_floor;
     int enemies, bullets;  // of the crowd
+    float crowded_scale;   // what the crowd was drawn at in its last frame
+    QualityTier crowded_tier;
     uint32_t crowded_calls, floor_calls;
 };
 
@@ -285,6 +298,8 @@ bool fixed_scenes(Scenes* s) {
     s->bullets = game.bullet_pool.count;
     s->crowded = fixed_frames();
     s->crowded_calls = render_last_frame_draw_calls();
+    s->crowded_scale = scene_target_scale();
+    s->crowded_tier = scene_target_tier();
     if (!renderer_floor_mode_for_bench(true)) {
         fprintf(stderr, "play_bench: the floor's programs do not build\n");
         harness_stop();
@@ -333,9 +348,13 @@ int main(int argc, char** argv) {
             last_level = parse_count(i + 1 < argc ? argv[++i] : nullptr, "--level");
         } else if (!strcmp(argv[i], "--record") && i + 1 < argc) {
             record = argv[++i];
+        } else if (!strcmp(argv[i], "--quality") && i + 1 < argc &&
+                   engine_quality_parse(argv[i + 1], &quality)) {
+            i++;
         } else {
             fprintf(stderr,
-                    "usage: play_bench [--rounds N] [--frames N] [--level N] [--record FILE]\n");
+                    "usage: play_bench [--rounds N] [--frames N] [--level N] [--record FILE]\n"
+                    "                  [--quality auto|high|medium|low]\n");
             return 2;
         }
     }
@@ -395,6 +414,9 @@ int main(int argc, char** argv) {
 
     printf("\nplay_bench: %s, %d x %d, %d round%s, medians over rounds\n", gl_name, WINDOW_WIDTH,
            WINDOW_HEIGHT, rounds, rounds == 1 ? "" : "s");
+    constexpr const char* QUALITY_WORDS[QUALITY_SETTING_COUNT] = {"auto", "high", "medium",
+                                                                   "low"};
+    printf("quality: %s\n", QUALITY_WORDS[uint8_t(quality) % QUALITY_SETTING_COUNT]);
     printf("scripted run: %zu frames of 1/60 s (%.1f s of game time), to level %d\n", played,
            double(played) * DT, first.frames.back().level);
     printf(
@@ -425,8 +447,39 @@ int main(int argc, char** argv) {
         "\ncrowd: %d enemies, %d bullets, full particle rings, level-up with confetti; "
         "%u GL draw calls (%u in the floor)\n",
         scenes[0].enemies, scenes[0].bullets, scenes[0].crowded_calls, scenes[0].floor_calls);
+    printf("crowded frame drawn at %.0f%%, tier %s (its last frame, first round)\n",
+           double(scenes[0].crowded_scale) * 100.0, quality_tier_name(scenes[0].crowded_tier));
     printf("crowded frame / triangle floor (medians): %.2f x\n", median_of(crowd_ratio));
     printf("empty field / ground-quad floor (medians): %.2f x\n", median_of(empty_ratio));
+
+    // Where the scale and tier went over the first round's run: a line per
+    // change (the first CHANGES_SHOWN), then the share of the run at each.
+    printf("\nscale and tier over the scripted run (first round):\n");
+    printf("%10s %7s  %s\n", "game time", "scale", "tier");
+    int changes = 0;
+    std::vector<double> share(size_t(RENDER_SCALE_COUNT) * QUALITY_TIER_COUNT);
+    for (size_t i = 0; i < first.frames.size(); i++) {
+        const PlayFrame& f = first.frames[i];
+        int step = 0;
+        while (step + 1 < RENDER_SCALE_COUNT && RENDER_SCALES[step] > f.scale) step++;
+        share[size_t(uint8_t(f.tier)) * RENDER_SCALE_COUNT + size_t(step)] += 1.0;
+        const bool changed =
+            i == 0 || f.scale != first.frames[i - 1].scale || f.tier != first.frames[i - 1].tier;
+        if (!changed) continue;
+        if (changes < CHANGES_SHOWN)
+            printf("%9.2fs %6.0f%%  %s\n", double(i + 1) * DT, double(f.scale) * 100.0,
+                   quality_tier_name(f.tier));
+        changes++;
+    }
+    if (changes > CHANGES_SHOWN) printf("  ... %d changes in all\n", changes);
+    printf("share of the run's frames:");
+    for (size_t k = 0; k < share.size(); k++) {
+        if (share[k] == 0.0) continue;
+        printf("  %.0f%% %s %.1f%%", double(RENDER_SCALES[k % RENDER_SCALE_COUNT]) * 100.0,
+               quality_tier_name(QualityTier(k / RENDER_SCALE_COUNT)),
+               100.0 * share[k] / double(first.frames.size()));
+    }
+    printf("\n");
 
     // The worst frames of the run, each frame's time the median over rounds.
     std::vector<double> per_frame(first.ms.size());
@@ -442,12 +495,14 @@ int main(int argc, char** argv) {
     std::partial_sort(order.begin(), order.begin() + long(shown), order.end(),
                       [&](size_t a, size_t b) { return per_frame[a] > per_frame[b]; });
     printf("\n%zu worst frames of the scripted run (median over rounds):\n", shown);
-    printf("%8s %8s %6s %8s %8s %9s\n", "frame", "ms", "level", "enemies", "bullets", "level-up");
+    printf("%8s %8s %6s %8s %8s %9s %6s  %s\n", "frame", "ms", "level", "enemies", "bullets",
+           "level-up", "scale", "tier");
     for (size_t k = 0; k < shown; k++) {
         const size_t i = order[k];
         const PlayFrame& f = first.frames[i];
-        printf("%8zu %8.2f %6d %8d %8d %9s\n", i, per_frame[i], f.level, f.enemies, f.bullets,
-               f.level_up ? "yes" : "no");
+        printf("%8zu %8.2f %6d %8d %8d %9s %5.0f%%  %s\n", i, per_frame[i], f.level, f.enemies,
+               f.bullets, f.level_up ? "yes" : "no", double(f.scale) * 100.0,
+               quality_tier_name(f.tier));
     }
     return same_run ? 0 : 1;
 }

@@ -19,7 +19,8 @@ out vec4 frag_color;
 // Fraction of light reaching the fragment: 1 = fully lit, 0 = in shadow.
 // Four hardware-compared taps, each already bilinearly filtered over 2 x 2
 // texels, spread over a 4 x 4 texel footprint: a soft edge for a quarter of
-// the cost of sixteen taps. The map stores the far side of each caster, so a
+// the cost of sixteen taps (the variant built with ONE_SHADOW_TAP takes only
+// the centre one). The map stores the far side of each caster, so a
 // small bias suffices to keep lit surfaces clean.
 float shadow_light(vec3 normal) {
     vec3 p = v_light_pos.xyz / v_light_pos.w * 0.5 + 0.5;
@@ -27,12 +28,17 @@ float shadow_light(vec3 normal) {
     float slope = 1.0 - clamp(dot(normal, -u_light_dir), 0.0, 1.0);
     float bias = 0.0015 + 0.003 * slope;
     float ref = p.z - bias;
+#ifdef ONE_SHADOW_TAP
+    // The lower tiers: one tap, still filtered over 2 x 2 texels.
+    return texture(u_shadow_map, vec3(p.xy, ref));
+#else
     vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
     float lit = texture(u_shadow_map, vec3(p.xy + vec2(-1.0, -1.0) * texel, ref));
     lit += texture(u_shadow_map, vec3(p.xy + vec2(1.0, -1.0) * texel, ref));
     lit += texture(u_shadow_map, vec3(p.xy + vec2(-1.0, 1.0) * texel, ref));
     lit += texture(u_shadow_map, vec3(p.xy + vec2(1.0, 1.0) * texel, ref));
     return lit * 0.25;
+#endif
 }
 
 void main() {

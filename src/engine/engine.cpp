@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
+
 #include "engine/command_line.h"
 #include "engine/config.h"
 #include "engine/files.h"
@@ -26,6 +28,7 @@ bool engine_start_sound_on_gesture;
 bool engine_start_fullscreen;
 bool engine_start_windowed;
 int32_t engine_start_msaa_samples = MSAA_FROM_CONFIG;
+int32_t engine_start_quality = QUALITY_FROM_CONFIG;
 
 namespace {
 
@@ -55,6 +58,11 @@ void check_main_config() {
             "using %d\n",
             int(engine.msaa_samples), int(MSAA_AUTO));
         engine.msaa_samples = MSAA_AUTO;
+    }
+    if (!engine_quality_parse(engine.quality_text, &engine.quality)) {
+        say("config: config.txt: quality = %s is not auto, high, medium or low; using auto\n",
+            engine.quality_text);
+        engine.quality = QualitySetting::automatic;
     }
 }
 
@@ -175,6 +183,28 @@ int32_t engine_msaa_asked() {
     return engine_msaa_valid(asked) ? asked : MSAA_AUTO;
 }
 
+bool engine_quality_parse(const char* text, QualitySetting* out) {
+    constexpr const char* WORDS[QUALITY_SETTING_COUNT] = {"auto", "high", "medium", "low"};
+    for (uint8_t i = 0; i < QUALITY_SETTING_COUNT; i++) {
+        if (strcasecmp(text, WORDS[i]) == 0) {
+            *out = QualitySetting(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QualitySetting engine_quality_asked() {
+    if (engine_start_quality >= 0 && engine_start_quality < QUALITY_SETTING_COUNT)
+        return QualitySetting(engine_start_quality);
+    return engine.quality;
+}
+
+void engine_set_quality(QualitySetting setting) {
+    engine.quality = setting;
+    frame_budget_start(&engine.frame_budget, setting, engine.software_renderer);
+}
+
 int32_t engine_msaa_next_lower(int32_t samples) {
     if (samples > 4) return 4;
     if (samples > 2) return 2;
@@ -205,6 +235,8 @@ void engine_register_config() {
     engine.music_volume = 60;
     engine.msaa_samples = MSAA_AUTO;
     engine.board_url[0] = '\0';
+    format_into(engine.quality_text, sizeof engine.quality_text, "auto");
+    engine.quality = QualitySetting::automatic;
     config_begin_section("main");
     config_register_typed("fps_enabled_in_release", &engine.fps_enabled_in_release, CONFIG_BOOL);
     config_register_typed("fps_color", &engine.fps_color, 0, CONFIG2_RGB);
@@ -212,6 +244,7 @@ void engine_register_config() {
     config_register_typed("music_volume", &engine.music_volume, CONFIG_INT32);
     config_register_typed("msaa_samples", &engine.msaa_samples, CONFIG_INT32);
     config_register_typed("board_url", engine.board_url, CONFIG_STRING);
+    config_register_typed("quality", engine.quality_text, CONFIG_STRING);
     config_end_section();
     config_add_hook(check_main_config);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/frame_budget.h"
 #include "engine/hooks.h"
 
 constexpr int WINDOW_WIDTH = 540;
@@ -24,6 +25,10 @@ constexpr double QUIT_CONFIRM_SECONDS = 3.0;  // a second Q within this quits a 
 constexpr int32_t MSAA_AUTO = -1;
 constexpr int32_t MSAA_HARDWARE_SAMPLES = 4;
 constexpr int32_t MSAA_FROM_CONFIG = -2;  // engine_start_msaa_samples: use the file's value
+
+// [main] quality: how the 3D scene is drawn (engine/frame_budget.h), "auto",
+// "high", "medium" or "low"; anything else is said once and taken as auto.
+constexpr int32_t QUALITY_FROM_CONFIG = -1;  // engine_start_quality: use the file's value
 
 // Logical screen size (framebuffer divided by content_scale when scaled),
 // kept by the platform layer as the window changes. At start-up the desktop
@@ -58,6 +63,10 @@ struct EngineState {
     int32_t msaa_samples;              // [main] msaa_samples: MSAA_AUTO, 0, 2, 4 or 8
     char board_url[128];               // [main] board_url: the score board's address, or empty
     int32_t msaa_samples_used;         // samples per pixel the window got (GL_SAMPLES); 0 = none
+    char quality_text[128];            // [main] quality as written
+    QualitySetting quality;            // what it chose (or engine_set_quality since)
+    bool software_renderer;            // the context is a software renderer (set with the renderer)
+    FrameBudget frame_budget;          // the scale and tier the scene is drawn at
     char title[128];                   // the window's title (with the frame rate once a second)
     bool fullscreen;                   // the window covers a monitor (the platform keeps it)
     bool fullscreen_toggle_requested;  // the game asks the platform to switch, as Alt+Enter does
@@ -140,6 +149,22 @@ bool engine_quit_pending(double now);
 // msaa_samples: MSAA_AUTO, 0, 2, 4 or 8; MSAA_FROM_CONFIG (the default)
 // reads the file. Tests force a count with it.
 extern int32_t engine_start_msaa_samples;
+
+// The quality setting asked of the next start in place of [main] quality: a
+// QualitySetting as an integer, or QUALITY_FROM_CONFIG (the default) to read
+// the file. The test harness fixes High, so pictures never depend on speed.
+extern int32_t engine_start_quality;
+
+// The setting a start uses: the test's override, else the file's.
+QualitySetting engine_quality_asked();
+
+// Reads "auto", "high", "medium" or "low" (any case); false for anything else.
+bool engine_quality_parse(const char* text, QualitySetting* out);
+
+// Chooses how the scene is drawn from now on and starts the frame-budget
+// controller over under it (a software renderer starts a tier down under
+// Auto). The settings screen calls it; the choice is the caller's to save.
+void engine_set_quality(QualitySetting setting);
 
 // Seconds since start-up on the monotonic clock (engine_reset restarts it).
 double engine_time();

@@ -215,7 +215,10 @@ void platform_frame_at(double now) {
 
 void platform_frame() { platform_frame_at(engine_time()); }
 
-void platform_present() { glfwSwapBuffers(platform_window); }
+void platform_present() {
+    glfwSwapBuffers(platform_window);
+    frame_presented();
+}
 
 bool platform_running() {
     return platform_window && !engine.quit_requested && !glfwWindowShouldClose(platform_window);

@@ -13,8 +13,10 @@
 #include "engine/say.h"
 #include "engine/tween.h"
 #include "render/batch.h"
+#include "render/gpu_timer.h"
 #include "render/label.h"
 #include "render/renderer.h"
+#include "render/scene_target.h"
 #include "render/transform.h"
 
 namespace {
@@ -23,8 +25,22 @@ constexpr float CLEAR_R = 100.0f / 255.0f, CLEAR_G = 170.0f / 255.0f, CLEAR_B = 
 constexpr const char* FPS_FONT = "LiberationMono-Regular.ttf";
 constexpr uint8_t FPS_FONT_SIZE = 20;
 constexpr float FPS_INSET = 10.0f;  // logical units from the right and bottom edges
+// The tiers as the readout names them: short enough that the longest line
+// ("FPS: 144|140|150  40% no mdl sh") stays inside the portrait window.
+constexpr const char* TIER_SHORT[QUALITY_TIER_COUNT] = {"full", "1 tap", "no AA", "no mdl sh"};
 
 Label* fps_label;
+
+// What the frame-budget controller is fed: when the current frame's work
+// began (engine_time), and what the last frame cost from there to after its
+// swap, in ms (negative while unknown: the platform did not report the
+// swap, and the frame interval stands in). A graphics card times its own
+// work where it can (render/gpu_timer.h): there the swap waits for the
+// display, which says nothing of the cost; the newest result stands until
+// the next arrives.
+double work_start = -1.0;
+double last_cost_ms = -1.0;
+double last_gpu_ms = -1.0;
 
 // The frame-rate label, made the first time the display is on (the
 // settings screen switches it at any time).
@@ -59,6 +75,12 @@ bool frame_start_renderer() {
     model_matrix = mat4_identity();
     renderer_clear_color(CLEAR_R, CLEAR_G, CLEAR_B, 1.0f);
     renderer_clear_color_buffer();
+    // A software renderer starts a tier down under Auto.
+    engine.software_renderer = engine_renderer_is_software(renderer_gl_name());
+    engine_set_quality(engine_quality_asked());
+    // A software renderer draws in the swap and waits for no display: the
+    // time to after it is the cost, and queries would only add to it.
+    if (!engine.software_renderer) gpu_timer_start();
     return true;
 }
 
@@ -76,6 +98,7 @@ void frame_start_game() {
     engine.frames = 0;
     engine.fps_min = 1000;
     engine.fps_max = 0;
+    work_start = last_cost_ms = last_gpu_ms = -1.0;
 }
 
 void frame_abandon() {
@@ -84,6 +107,16 @@ void frame_abandon() {
 }
 
 bool frame_clock(double now) {
+    const double interval_s = now - engine.last_frame_time;
+    if (engine.engine_ready) {
+        const double gpu_ms = gpu_timer_take_ms();
+        if (gpu_ms >= 0.0) last_gpu_ms = gpu_ms;
+        const double measured = gpu_timer_running() ? last_gpu_ms : last_cost_ms;
+        const float cost_ms = measured >= 0.0 ? float(measured) : float(interval_s * 1e3);
+        frame_budget_frame(&engine.frame_budget, cost_ms,
+                           float(interval_s < FRAME_DT_MAX ? interval_s : FRAME_DT_MAX));
+    }
+    last_cost_ms = -1.0;
     engine.frame_dt = (float)(now - engine.last_frame_time);
     if (engine.frame_dt > FRAME_DT_MAX) engine.frame_dt = FRAME_DT_MAX;
     engine.frames += 1;
@@ -101,8 +134,8 @@ bool frame_clock(double now) {
     if (engine.frames > engine.fps_max) engine.fps_max = engine.frames;
     if (engine.fps_enabled_in_release) {
         char text[128];
-        format_into(text, sizeof text, "FPS: %d|%d|%d", engine.frames, engine.fps_min,
-                    engine.fps_max);
+        frame_rate_text(text, sizeof text, engine.frames, engine.fps_min, engine.fps_max,
+                        engine.frame_budget);
         label_set_text(shown_fps_label(), text);
     }
     engine.last_second_time = now;
@@ -112,6 +145,7 @@ bool frame_clock(double now) {
 
 void frame_run() {
     if (engine.quit_requested) return;
+    work_start = engine_time();
 
     if (!engine.engine_paused) {
         if (engine.hooks->update) engine.hooks->update(engine.frame_dt);
@@ -121,6 +155,8 @@ void frame_run() {
     if (engine.framebuffer_empty) return;
 
     render_frame_begin();
+    gpu_timer_frame_begin();
+    scene_target_set_quality(frame_budget_scale(engine.frame_budget), engine.frame_budget.tier);
     renderer_clear_all();
     if (engine.hooks->render) engine.hooks->render();
 
@@ -133,6 +169,24 @@ void frame_run() {
         matrix_pop();
     }
     render_frame_end();  // everything batched reaches GL before the frame is presented
+    gpu_timer_frame_end();
+}
+
+void frame_presented() {
+    if (work_start >= 0.0) last_cost_ms = (engine_time() - work_start) * 1e3;
+    work_start = -1.0;
+}
+
+void frame_rate_text(char* out, uint16_t capacity, int frames, int low, int high,
+                     const FrameBudget& fb) {
+    const int pct = int(frame_budget_scale(fb) * 100.0f + 0.5f);
+    if (fb.setting == QualitySetting::high || (pct == 100 && fb.tier == QualityTier::full))
+        format_into(out, capacity, "FPS: %d|%d|%d", frames, low, high);
+    else if (fb.tier == QualityTier::full)
+        format_into(out, capacity, "FPS: %d|%d|%d  %d%%", frames, low, high, pct);
+    else
+        format_into(out, capacity, "FPS: %d|%d|%d  %d%% %s", frames, low, high, pct,
+                    TIER_SHORT[uint8_t(fb.tier) % QUALITY_TIER_COUNT]);
 }
 
 const Label* frame_fps_label() { return fps_label; }
@@ -142,6 +196,7 @@ void frame_stop() {
     if (fps_label) label_free(fps_label);
     fps_label = nullptr;
     config_clear();
+    gpu_timer_stop();
     renderer_shutdown();
     pool_destroy_all();
     engine_drop_hooks();

@@ -3,6 +3,9 @@
 // context, delivers input and presents frames; the steps here do the rest in
 // the same order on every platform. No window library here.
 #pragma once
+#include <cstdint>
+
+#include "engine/frame_budget.h"
 #include "engine/hooks.h"
 
 struct Label;
@@ -36,6 +39,18 @@ bool frame_clock(double now);
 // and the tweens unless paused, then the drawing (nothing of a minimised
 // window; nothing at all after a quit).
 void frame_run();
+
+// Called by a platform right after it presented a frame: the time from the
+// start of frame_run to now is what the frame cost, which the next
+// frame_clock hands to the frame-budget controller. A platform that cannot
+// tell leaves it, and the frame interval stands in.
+void frame_presented();
+
+// The frame-rate readout: "FPS: now|low|high", then the render scale and
+// tier when the scene is drawn below the full picture ("FPS: 58|55|60  70%
+// 1 tap").
+void frame_rate_text(char* out, uint16_t capacity, int frames, int low, int high,
+                     const FrameBudget& fb);
 
 // The frame-rate label ([main] fps_enabled_in_release), or null while off.
 const Label* frame_fps_label();

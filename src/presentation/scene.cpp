@@ -14,6 +14,7 @@
 #include "presentation/settings.h"
 #include "render/mesh.h"
 #include "render/renderer.h"
+#include "render/scene_target.h"
 #include "render/texture.h"
 
 namespace {
@@ -41,7 +42,11 @@ bool flash(bool on) { return on && !settings.reduced_motion; }
 // hit tank flashes in one solid colour).
 void enter_flat() { scene_set_flags(false, false, false); }
 
-void leave_flat() { scene_set_flags(true, true, true); }
+// Models are lit and textured, and take the shadow test unless the quality
+// tier gave it up (render/scene_target.h).
+void model_flags() { scene_set_flags(true, true, scene_models_shadowed()); }
+
+void leave_flat() { model_flags(); }
 
 // The ground in tiles, each drawn with the shadow test only where a
 // caster's shadow can reach it (render/shadow_grid.h): elsewhere the test
@@ -325,7 +330,7 @@ void draw_scene(ScenePass pass) {
     // The models first, then the ground and water under them: the depth test
     // then skips the ground wherever a model hides it.
     scene_set_opaque(true);
-    scene_set_flags(true, true, true);
+    model_flags();
     set_color(WHITE);
     if (assets.model_texture) scene_set_texture(assets.model_texture->id);
     draw_border_blocks();

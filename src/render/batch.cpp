@@ -7,6 +7,7 @@
 
 #include "render/gl.h"
 #include "render/program.h"
+#include "render/scene_target.h"
 #include "render/shadow_grid.h"
 
 namespace {
@@ -192,10 +193,13 @@ int find_key(const Key& key) {
 const ShaderProgram* program_for(const uint8_t flags[4]) {
     if (current_program != &program_3d) return current_program;
     const bool lit = flags[0], textured = flags[1], shadowed = flags[2];
-    if (!lit && !textured && shadowed) return &program_3d_unlit_shadowed;
+    const bool one_tap = scene_target_tier() >= QualityTier::one_shadow_tap;
+    if (!lit && !textured && shadowed)
+        return one_tap ? &program_3d_unlit_shadowed_one_tap : &program_3d_unlit_shadowed;
     if (!lit && textured && !shadowed) return &program_3d_unlit_textured;
     if (!lit && !textured && !shadowed) return &program_3d_flat;
-    return &program_3d;
+    if (lit && textured && !shadowed) return &program_3d_lit_unshadowed;
+    return one_tap ? &program_3d_one_tap : &program_3d;
 }
 
 // Makes room for `n` more 2D vertices of `texture` (0: untextured), flushing

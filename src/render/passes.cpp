@@ -10,6 +10,7 @@
 #include "engine/say.h"
 #include "render/gl.h"
 #include "render/renderer.h"
+#include "render/scene_target.h"
 
 uint32_t shadow_map_texture;
 uint32_t shadow_map_framebuffer;
@@ -161,17 +162,22 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw) {
     batch_set_cull_rect({});
     glDisable(GL_SCISSOR_TEST);
 
-    // Colour pass from the camera.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, int(screen_w * content_scale), int(screen_h * content_scale));
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Colour pass from the camera, into the window or, below the full
+    // picture, into the scene's target (cleared whole: it keeps nothing of
+    // the window's clear).
+    scene_target_bind();
+    glClear(scene_target_needed(engine.msaa_samples_used)
+                ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
+                : GL_DEPTH_BUFFER_BIT);
     use_program(&program_3d);
     projection_matrix = camera_matrix;
     upload_projection_matrix();
     // The variants the batcher switches to share the pass's uniforms.
     const float dir[3] = {s.light_dir_unit.x, s.light_dir_unit.y, s.light_dir_unit.z};
     for (ShaderProgram* p :
-         {&program_3d_unlit_shadowed, &program_3d_unlit_textured, &program_3d_flat, &program_3d}) {
+         {&program_3d_unlit_shadowed, &program_3d_unlit_textured, &program_3d_flat,
+          &program_3d_lit_unshadowed, &program_3d_one_tap, &program_3d_unlit_shadowed_one_tap,
+          &program_3d}) {
         glUseProgram(p->program);
         glUniformMatrix4fv(p->u_projection_matrix, 1, GL_FALSE, projection_matrix.m);
         glUniform3fv(p->u_light_dir, 1, dir);
@@ -184,6 +190,7 @@ void scene_passes_run(const PassSetup& s, DrawSceneFn draw) {
     render_flush();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    scene_target_present();
     set_2d_projection();
 }
 

@@ -60,7 +60,9 @@ void shadow_map_create();
 void shadow_map_destroy();
 
 // Runs both passes with the given scene routine and leaves the state ready
-// for 2D drawing (program_2d current, 2D projection uploaded). The shadow
+// for 2D drawing (program_2d current, 2D projection uploaded). The colour
+// pass draws at the render scale and tier of render/scene_target.h: below
+// the full picture into the scene's target, then scaled up onto the window. The shadow
 // pass draws only the texels the colour pass can sample, and its copies
 // outside them are dropped unplaced. The benchmark's floor mode
 // (renderer.h) leaves the shadow pass out.

@@ -43,4 +43,9 @@ extern ShaderProgram program_texture;
 extern ShaderProgram program_3d_unlit_shadowed;  // the ground and the water
 extern ShaderProgram program_3d_unlit_textured;  // the particles
 extern ShaderProgram program_3d_flat;  // the colour alone: unshadowed ground, blinking models
+extern ShaderProgram program_3d_lit_unshadowed;  // models without the shadow test (lowest tier)
+// The shadowed programs with one hardware-filtered shadow tap in place of
+// four, for the tiers from one_shadow_tap down (render/scene_target.h).
+extern ShaderProgram program_3d_one_tap;
+extern ShaderProgram program_3d_unlit_shadowed_one_tap;
 extern ShaderProgram* current_program;

@@ -15,6 +15,7 @@
 #include "engine/say.h"
 #include "render/batch.h"
 #include "render/gl.h"
+#include "render/scene_target.h"
 #include "render/transform.h"
 
 ShaderProgram program_2d;
@@ -24,6 +25,9 @@ ShaderProgram program_texture;
 ShaderProgram program_3d_unlit_shadowed;
 ShaderProgram program_3d_unlit_textured;
 ShaderProgram program_3d_flat;
+ShaderProgram program_3d_lit_unshadowed;
+ShaderProgram program_3d_one_tap;
+ShaderProgram program_3d_unlit_shadowed_one_tap;
 ShaderProgram* current_program = &program_2d;
 
 uint32_t unit_quad;
@@ -277,6 +281,17 @@ bool renderer_init() {
     ok = build_program(&program_3d_flat, "3d_vertex.c", "3d_fragment.c", all, UNIFORM_COUNT,
                        "#define FIXED_FLAGS vec3(0.0, 0.0, 0.0)\n") &&
          ok;
+    ok = build_program(&program_3d_lit_unshadowed, "3d_vertex.c", "3d_fragment.c", all,
+                       UNIFORM_COUNT, "#define FIXED_FLAGS vec3(1.0, 1.0, 0.0)\n") &&
+         ok;
+    // The shadowed programs again with the cheaper shadow test of the lower tiers.
+    ok = build_program(&program_3d_one_tap, "3d_vertex.c", "3d_fragment.c", all, UNIFORM_COUNT,
+                       "#define ONE_SHADOW_TAP\n") &&
+         ok;
+    ok = build_program(&program_3d_unlit_shadowed_one_tap, "3d_vertex.c", "3d_fragment.c", all,
+                       UNIFORM_COUNT,
+                       "#define FIXED_FLAGS vec3(0.0, 0.0, 1.0)\n#define ONE_SHADOW_TAP\n") &&
+         ok;
     build_meshes();
     batch_init();
     return ok;
@@ -314,6 +329,9 @@ const FloorProgram FLOOR_PROGRAMS[] = {
     {&program_3d_unlit_shadowed, "3d_vertex.c", false},
     {&program_3d_unlit_textured, "3d_vertex.c", false},
     {&program_3d_flat, "3d_vertex.c", false},
+    {&program_3d_lit_unshadowed, "3d_vertex.c", false},
+    {&program_3d_one_tap, "3d_vertex.c", false},
+    {&program_3d_unlit_shadowed_one_tap, "3d_vertex.c", false},
 };
 constexpr int FLOOR_PROGRAM_COUNT = int(std::size(FLOOR_PROGRAMS));
 
@@ -368,13 +386,17 @@ void renderer_shutdown() {
     }
     glDeleteBuffers(4, mesh_buffers);
     memset(mesh_buffers, 0, sizeof mesh_buffers);
-    ShaderProgram* programs[7] = {&program_2d,
-                                  &program_3d,
-                                  &program_shadowmap,
-                                  &program_texture,
-                                  &program_3d_unlit_shadowed,
-                                  &program_3d_unlit_textured,
-                                  &program_3d_flat};
+    scene_target_free();
+    ShaderProgram* programs[] = {&program_2d,
+                                 &program_3d,
+                                 &program_shadowmap,
+                                 &program_texture,
+                                 &program_3d_unlit_shadowed,
+                                 &program_3d_unlit_textured,
+                                 &program_3d_flat,
+                                 &program_3d_lit_unshadowed,
+                                 &program_3d_one_tap,
+                                 &program_3d_unlit_shadowed_one_tap};
     for (ShaderProgram* p : programs) delete_program(p);
     current_program = &program_2d;
 }

@@ -94,6 +94,10 @@ bool harness_start(const AppHooks* hooks) {
     // whenever the tests run.
     scores_clock_override = HARNESS_WALL_CLOCK;
     pointer_x = pointer_y = 0.0;
+    // Pictures and timings never depend on how fast the machine draws: the
+    // full picture, unless the test asked for another setting.
+    if (engine_start_quality == QUALITY_FROM_CONFIG)
+        engine_start_quality = int32_t(QualitySetting::high);
     input_set_cursor_query(scripted_cursor);
     platform_set_monitor_query(scripted_monitor);
     // A loaded virtual X server now and then refuses a new connection for a
@@ -195,5 +199,6 @@ void harness_stop() {
     platform_stop();
     input_set_cursor_query(nullptr);
     platform_set_monitor_query(nullptr);
+    engine_start_quality = QUALITY_FROM_CONFIG;
     harness_set_monitor(HARNESS_MONITOR_WIDTH, HARNESS_MONITOR_HEIGHT, 1.0f);
 }

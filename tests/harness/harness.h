@@ -11,6 +11,9 @@
 // window or the shaders cannot be made. Every start saves into the
 // harness's temporary save directory, never beside the program, and fits
 // its window to the scripted monitor below, whatever the display's own.
+// It draws at the High quality setting (the full picture, whatever the
+// machine's speed) unless the test set engine_start_quality before; the
+// choice is dropped again at harness_stop.
 bool harness_start(const AppHooks* hooks);
 
 // The wall clock every game the harness starts reads (scores.h): 2026-12-17
