@@ -20,6 +20,7 @@ local PAGES = {
     {"Fullscreen", "fullscreen"},
     {"Anti-aliasing", "msaa"},
     {"Frame rate", "fps"},
+    {"Quality", "quality"},
   }},
   {title = "PLAYING", rows = {
     {"Online scores", "online"},
@@ -40,6 +41,7 @@ if LARGE then
       {"Fullscreen", "fullscreen"},
       {"Anti-aliasing", "msaa"},
       {"Frame rate", "fps"},
+      {"Quality", "quality"},
     }},
     {title = "ONLINE", rows = {
       {"Online scores", "online"},

@@ -240,6 +240,7 @@ void show_values() {
     set_value("#fullscreen", engine.fullscreen ? "On" : "Off");
     set_value("#msaa", msaa_text(settings.msaa_samples));
     set_value("#fps", settings.show_fps ? "Shown" : "Hidden");
+    set_value("#quality", quality_setting_name(settings.quality));
     set_value("#online", !online_board_set()                      ? "No board"
                          : settings.online == OnlineScores::daily ? "Daily runs"
                          : settings.online == OnlineScores::all   ? "Every run"
@@ -261,6 +262,10 @@ void show_values() {
         note = online_outbox_status();
     else if (row == SettingsRow::fps)
         note = "Frames a second: the last second, the fewest, the most";
+    else if (row == SettingsRow::quality)
+        note = settings.quality == QualitySetting::automatic
+                   ? "Draws less when frames run late, more when they have room"
+                   : "High: the full picture; Medium and Low draw less";
     else if (row == SettingsRow::motion)
         note = "No screen shake, flashes or confetti";
     else if (row == SettingsRow::controls)
@@ -334,6 +339,9 @@ void change(SettingsRow row, int32_t step) {
         break;
     case SettingsRow::scale:
         settings_cycle_ui_scale(step);
+        break;
+    case SettingsRow::quality:
+        settings_cycle_quality(step);
         break;
     case SettingsRow::tabs:
         show_page(uint8_t(menus.settings_page + 1));

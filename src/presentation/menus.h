@@ -9,7 +9,9 @@
 // as the arrows do, and a pad's d-pad, A and B are the arrows, Enter and
 // Escape, so every menu works from a pad as well.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/bindings.h"
 #include "engine/keys.h"
@@ -41,6 +43,7 @@ enum class SettingsRow : uint8_t {
     fullscreen,
     msaa,
     fps,
+    quality,
     online,
     name,
     motion,
@@ -50,10 +53,11 @@ enum class SettingsRow : uint8_t {
     tabs,
     count
 };
-constexpr const char* SETTINGS_ROWS[] = {"volume_row", "music_row", "sound_row",   "fullscreen_row",
-                                         "msaa_row",   "fps_row",   "online_row",  "name_row",
-                                         "motion_row", "scale_row", "controls_row", "back_button",
-                                         "tabs"};
+constexpr const char* SETTINGS_ROWS[] = {
+    "volume_row", "music_row",  "sound_row", "fullscreen_row", "msaa_row",     "fps_row",
+    "quality_row", "online_row", "name_row", "motion_row",    "scale_row",    "controls_row",
+    "back_button", "tabs"};
+static_assert(std::size(SETTINGS_ROWS) == size_t(SettingsRow::count));
 // The settings script is loaded for up to SETTINGS_PAGE_MAX pages (assets.h);
 // a page it does not describe is empty and not shown. Tab i turns to page i.
 constexpr const char* SETTINGS_TABS[] = {"tab_1", "tab_2", "tab_3", "tab_4"};

@@ -8,6 +8,7 @@
 #include "layout/layout.h"
 #include "presentation/assets.h"
 #include "presentation/online.h"
+#include "render/renderer.h"
 
 SavedSettings settings;
 
@@ -31,6 +32,7 @@ void settings_load() {
                 OnlineScores::off,
                 "",
                 engine.music_volume};
+    settings.quality = engine_quality_asked();
     save_load_settings(&settings);
     engine.sound_volume = settings.sound_volume;
     engine.music_volume = settings.music_volume;
@@ -40,6 +42,13 @@ void settings_load() {
     msaa_at_start = settings.msaa_samples;
     bindings = settings.controls;
     layout_set_ui_scale(settings_ui_scale_factor());
+    // The saved quality stands over config.txt's, and a test's fixed one
+    // over both. The renderer starts the controller with it; a reading
+    // after that start applies it at once.
+    const bool fixed = engine_start_quality >= 0 && engine_start_quality < QUALITY_SETTING_COUNT;
+    if (fixed) settings.quality = engine_quality_asked();
+    engine.quality = settings.quality;
+    if (renderer_ready()) engine_set_quality(settings.quality);
 }
 
 void settings_set_controls(const Bindings& controls) {
@@ -114,6 +123,13 @@ void settings_cycle_ui_scale(int32_t direction) {
 }
 
 bool settings_msaa_waits_for_restart() { return settings.msaa_samples != msaa_at_start; }
+
+void settings_cycle_quality(int32_t direction) {
+    const int32_t n = QUALITY_SETTING_COUNT;
+    settings.quality = QualitySetting((int32_t(settings.quality) + (direction < 0 ? n - 1 : 1)) % n);
+    engine_set_quality(settings.quality);
+    save();
+}
 
 void settings_toggle_fps() {
     settings.show_fps = engine.fps_enabled_in_release = !settings.show_fps;

@@ -52,6 +52,8 @@ void settings_toggle_reduced_motion();
 // The interface scale: the next of 100, 125 and 150 % (`direction` +1) or
 // the one before (-1), applied to every screen at once.
 void settings_cycle_ui_scale(int32_t direction);
+// Auto, High, Medium, Low, round and round; drawn so from the next frame.
+void settings_cycle_quality(int32_t direction);
 // The scale chosen as a factor (1, 1.25 or 1.5).
 float settings_ui_scale_factor();
 

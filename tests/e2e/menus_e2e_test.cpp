@@ -151,6 +151,24 @@ TEST_F(MenusE2e, SettingsTabsTurnThePageAndItsChoicesAreKept) {
     EXPECT_EQ(assets.settings_layout, assets.settings_pages[0]);
 }
 
+// The quality chosen is the next start's: it stands over config.txt's.
+TEST_F(MenusE2e, TheSavedQualityIsTheNextStartsOwn) {
+    frames(3);
+    click_placeholder(assets.lobby_layout, "settings_button");
+    for (int i = 0; i < 6; i++) harness_press_key(GLFW_KEY_DOWN);
+    ASSERT_EQ(menus.settings_focus, uint8_t(SettingsRow::quality));
+    harness_press_key(GLFW_KEY_LEFT);  // High to Auto
+    harness_press_key(GLFW_KEY_LEFT);  // to Low
+    EXPECT_EQ(engine.quality, QualitySetting::low);
+    harness_press_key(GLFW_KEY_ESCAPE);
+    harness_stop();
+    engine_start_quality = QUALITY_SETTING_COUNT;  // no setting fixed by the test
+    ASSERT_TRUE(harness_start(&game_hooks));
+    EXPECT_EQ(engine.quality, QualitySetting::low);
+    EXPECT_EQ(frame_budget_scale(engine.frame_budget), 0.5f);
+    EXPECT_EQ(engine.frame_budget.tier, QualityTier::no_model_shadows);
+}
+
 // The player looking away and back, through the platform's own callbacks:
 // the window's focus, its minimising, the pad in use pulled out.
 bool pad_plugged;
@@ -272,6 +290,17 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
     EXPECT_TRUE(engine.fps_enabled_in_release);
     frames(40);  // the frame-rate label has had a second to show
     shot("menus_settings");
+    // The quality takes hold at once (the test's High is put back for the
+    // pictures).
+    harness_press_key(GLFW_KEY_DOWN);
+    EXPECT_EQ(menus.settings_focus, uint8_t(SettingsRow::quality));
+    EXPECT_STREQ(label_text(assets.settings_layout, "#quality"), "High");
+    harness_press_key(GLFW_KEY_RIGHT);
+    EXPECT_EQ(engine.quality, QualitySetting::medium);
+    EXPECT_EQ(frame_budget_scale(engine.frame_budget), 0.7f);
+    EXPECT_STREQ(label_text(assets.settings_layout, "#quality"), "Medium");
+    harness_press_key(GLFW_KEY_LEFT);
+    EXPECT_EQ(engine.quality, QualitySetting::high);
     // Online scores need a board, which the shipped config.txt does not name.
     // They are on the second page: down past BACK to the tabs, Right turns
     // the page.
@@ -297,7 +326,8 @@ TEST_F(MenusE2e, SettingsAreAppliedSavedAndReadAtTheNextStart) {
                   std::string("\x3c\x00\x00", 3) +
                   std::string("\x29\xff\x25\xff\x13\xff\x16\xff\x31\x01\x1f\xff\x22\xff\x08\x02"
                               "\x09\x03\x23\xff",
-                              20));
+                              20) +
+                  std::string("\x01", 1));  // quality High, as the tests draw
 
     // The next start reads them back over config.txt's values.
     harness_stop();
