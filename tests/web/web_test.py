@@ -711,12 +711,12 @@ class WebGame(unittest.TestCase):
             page = self.open(360, 640, config=page_config, wall_clock=WALL_CLOCK)
 
             # SETTINGS (four Downs from PLAY): online scores for daily runs
-            # (on the second page: seven Downs to the tabs, Right, Down,
+            # (on the second page: eight Downs to the tabs, Right, Down,
             # Enter) and a name typed over the one given.
             for _ in range(4):
                 self.press(page, "ArrowDown")
             self.press(page, "Enter")
-            for _ in range(7):
+            for _ in range(8):
                 self.press(page, "ArrowDown")
             self.press(page, "ArrowRight")
             self.press(page, "ArrowDown")
