@@ -135,6 +135,16 @@ def quality_unknown(page):
     return any('unknown key "quality"' in line for line in page.console())
 
 
+def drawn_at(page):
+    """The scale and tier the scene is drawn at now ("-" for a build that
+    does not say)."""
+    s = status(page)
+    if "render_scale" not in s:
+        return "-"
+    tiers = ["full", "1 tap", "no AA", "no mdl sh"]
+    return f"{s['render_scale']}% {tiers[s['tier']] if 0 <= s['tier'] < 4 else s['tier']}"
+
+
 def floor_fps(browser, where, canvas):
     w, h, aa = canvas
     page = new_page(browser, where)
@@ -157,11 +167,12 @@ def main():
     loads, crowd_enemies = [], []
     renderer, ignored = "", False
 
-    def add(name, where, canvas, game, floor):
+    def add(name, where, canvas, game, floor, rung="-"):
         row = rows.setdefault(name, {"page": "%dx%d@%g" % where[:3], "canvas": "%dx%d" % canvas[:2],
-                                     "fps": [], "floor": []})
+                                     "fps": [], "floor": [], "rung": rung})
         row["fps"].append(game)
         row["floor"].append(floor)
+        row["rung"] = rung
 
     try:
         for _ in range(ROUNDS):
@@ -204,8 +215,10 @@ def main():
                     page.browser.pump(2.0)
                     game, canvas = fps(page), canvas_of(page)
                     ignored = ignored or quality_unknown(page)
+                    rung = drawn_at(page)
                     page.close()
-                    add(f"play, {what}, {quality}", where, canvas, game, floor(where, canvas))
+                    add(f"play, {what}, {quality}", where, canvas, game, floor(where, canvas),
+                        rung)
     finally:
         browser.close()
         server.terminate()
@@ -222,13 +235,13 @@ def main():
           f" crowd: at least {', '.join(str(n) for n in crowd_enemies)} enemies in its measure"
           " (fewer when a hunter's ram ended the run early)")
     print(f"  {'':24s} {'page (CSS@ratio)':17s} {'canvas':10s} {'fps':>6s} {'floor fps':>10s}"
-          f" {'game/floor':>11s}   fps of each round")
+          f" {'game/floor':>11s}  {'drawn at (last)':16s} fps of each round")
     for name, row in rows.items():
         game, floor = median(row["fps"]), median(row["floor"])
         ratio = f"{floor / game:10.1f}x" if game > 0 else "          -"
         shown = ", ".join(f"{v:.1f}" for v in row["fps"])
         print(f"  {name:24s} {row['page']:17s} {row['canvas']:10s} {game:6.1f} {floor:10.1f}"
-              f" {ratio}   ({shown})")
+              f" {ratio}  {row['rung']:16s} ({shown})")
     print("  game/floor: the game's frame time over the floor's (a bare WebGL 2 canvas of the same"
           " size cleared every animation frame)")
 

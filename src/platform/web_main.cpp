@@ -102,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
                 "\"engine_paused\":%d,\"muted\":%d,\"run_seed\":%u,\"last_replay\":%d,"
                 "\"best_replay\":%d,\"watching\":%d,\"watch_ended\":%d,\"watch_diverged\":%d,"
                 "\"watch_played\":%u,\"watch_updates\":%u,\"online_waiting\":%u,"
-                "\"online_line\":\"%s\"}",
+                "\"online_line\":\"%s\",\"render_scale\":%d,\"tier\":%d}",
                 game.in_lobby, game.paused, game.level_up_open, game.game_over,
                 game.game_over_ready, game.skins_open,
                 (unsigned long long)game.score, (unsigned long long)game.best_score, game.level,
@@ -112,7 +112,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_game_status() {
                 replays_run_seed(), replays_last_available() ? 1 : 0,
                 replays_best_available() ? 1 : 0, watch.on ? 1 : 0, watch.ended ? 1 : 0,
                 watch.diverged ? 1 : 0, watch.played, watch.updates, online_waiting(),
-                online_line);
+                online_line, int(frame_budget_scale(engine.frame_budget) * 100.0f + 0.5f),
+                int(engine.frame_budget.tier));
     return text;
 }
 
