@@ -1,5 +1,8 @@
 // scene_target.cpp: the offscreen target of the 3D scene and its scaling up
-// onto the window.
+// onto the window. The target is as large as the window and the scene
+// draws into its lower-left part at the render scale: a new scale costs a
+// viewport and four texture coordinates, never new buffers in the middle of
+// play.
 #include "render/scene_target.h"
 
 #include <algorithm>
@@ -25,6 +28,7 @@ struct SceneTarget {
     uint32_t depth;          // depth renderbuffer, multisampled when the target is
     uint32_t quad;           // vertex array of the window-covering quad
     uint32_t quad_buffer;
+    int quad_w, quad_h;      // the part of the target its texture coordinates cover
     bool incomplete_said;
 };
 SceneTarget target;
@@ -40,6 +44,7 @@ void free_buffers() {
     glDeleteTextures(1, &target.texture);
     target.multisampled = target.resolved = target.colour_ms = target.depth = target.texture = 0;
     target.width = target.height = target.samples = 0;
+    target.quad_w = target.quad_h = 0;
 }
 
 void check_complete(const char* which) {
@@ -94,14 +99,26 @@ void make_buffers(int w, int h, int samples) {
     target.width = w, target.height = h, target.samples = samples;
 }
 
+// Two triangles in a strip over clip space, their texture coordinates
+// covering the drawn w x h part of the target. The far edges stop half a
+// texel short, so the filter never reaches past the drawn part (the near
+// ones are the texture's own, clamped).
+void set_quad(int w, int h) {
+    const float u = (float(w) - 0.5f) / float(target.width);
+    const float v = (float(h) - 0.5f) / float(target.height);
+    const float corners[] = {-1, -1, 0, 0, 1, -1, u, 0, -1, 1, 0, v, 1, 1, u, v};
+    glBindBuffer(GL_ARRAY_BUFFER, target.quad_buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    target.quad_w = w, target.quad_h = h;
+}
+
 void make_quad() {
-    // Two triangles in a strip over clip space, with texture coordinates.
-    const float corners[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
     glGenVertexArrays(1, &target.quad);
     glBindVertexArray(target.quad);
     glGenBuffers(1, &target.quad_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, target.quad_buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, (void*)0);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, (void*)8);
     glEnableVertexAttribArray(0);
@@ -145,9 +162,9 @@ void scene_target_bind() {
         glGetIntegerv(GL_MAX_SAMPLES, &most);
         samples = std::min(samples, int(most));
     }
-    if (w != target.width || h != target.height || samples != target.samples ||
+    if (ww != target.width || wh != target.height || samples != target.samples ||
         !target.texture)
-        make_buffers(w, h, samples);
+        make_buffers(ww, wh, samples);
     glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? target.multisampled : target.resolved);
     glViewport(0, 0, w, h);
     target.drawn_w = w, target.drawn_h = h, target.drawn_samples = samples;
@@ -160,12 +177,14 @@ void scene_target_present() {
     if (target.samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target.multisampled);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.resolved);
-        glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, target.width, target.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, target.drawn_w, target.drawn_h, 0, 0, target.drawn_w,
+                          target.drawn_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, window_pixels_w(), window_pixels_h());
     if (!target.quad) make_quad();
+    if (target.quad_w != target.drawn_w || target.quad_h != target.drawn_h)
+        set_quad(target.drawn_w, target.drawn_h);
     // The scene covers the window whole: what it blended into its own alpha
     // must not blend again.
     glDisable(GL_DEPTH_TEST);
